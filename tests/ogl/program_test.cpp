@@ -1,0 +1,194 @@
+// GLSL programs against real GL: building from texts and files, the 64 KiB read limit,
+// ownership of the three GL objects, and the fatal paths seen from another process.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "gl_context.h"
+#include "ogl/ogl.h"
+#include "subprocess.h"
+
+namespace {
+
+const char *vertexText = "void main() { gl_Position = gl_Vertex; }\n";
+const char *fragmentText = "void main() { gl_FragColor = vec4(1.0); }\n";
+const char *brokenText = "void main() { this is not GLSL }\n";
+
+// A vertex shader of exactly `size` bytes whose closing brace is its last byte, so it
+// compiles only if every byte reaches GL.
+std::string paddedVertexShader(size_t size) {
+    std::string head = "void main() { gl_Position = gl_Vertex;\n";
+    std::string text = head;
+    while (text.size() + 1 < size) {
+        size_t room = size - 1 - text.size();
+        size_t line = room > 80 ? 80 : room;
+        if (line < 3) {
+            text += std::string(line, ' ');
+        } else {
+            text += "//" + std::string(line - 3, 'x') + "\n";
+        }
+    }
+    return text + "}";
+}
+
+class ProgramTest : public GLTest {
+protected:
+    std::string dir;
+    void SetUp() override {
+        GLTest::SetUp();
+        dir = makeTempDir();
+    }
+    std::string file(const std::string &name, const std::string &text) {
+        std::string path = dir + "/" + name;
+        writeFile(path, text);
+        return path;
+    }
+    static GLint status(GLhandleARB h, GLenum kind) {
+        GLint s = 0;
+        glGetObjectParameterivARB(h, kind, &s);
+        return s;
+    }
+    // A program that came back linked, owning a compiled shader of each kind.
+    static void expectLinked(const oglProgramObject *p) {
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(glIsProgram(p->handle));
+        EXPECT_EQ(status(p->handle, GL_OBJECT_LINK_STATUS_ARB), 1);
+        EXPECT_EQ(p->vs->type, (GLenum)GL_VERTEX_SHADER_ARB);
+        EXPECT_EQ(p->fs->type, (GLenum)GL_FRAGMENT_SHADER_ARB);
+        EXPECT_EQ(status(p->vs->handle, GL_OBJECT_COMPILE_STATUS_ARB), 1);
+        EXPECT_EQ(status(p->fs->handle, GL_OBJECT_COMPILE_STATUS_ARB), 1);
+        GLhandleARB attached[4];
+        GLsizei n = 0;
+        glGetAttachedObjectsARB(p->handle, 4, &n, attached);
+        ASSERT_EQ(n, 2);
+        EXPECT_EQ(attached[0], p->vs->handle);
+        EXPECT_EQ(attached[1], p->fs->handle);
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    }
+};
+
+TEST_F(ProgramTest, FromStringsLinks) {
+    oglProgramObject *p = oglProgramFromStrings(vertexText, fragmentText);
+    expectLinked(p);
+    delete p;
+}
+
+TEST_F(ProgramTest, FromFilesLinks) {
+    oglProgramObject *p = oglProgramFromFiles(file("v.txt", vertexText).c_str(), file("f.txt", fragmentText).c_str());
+    expectLinked(p);
+    delete p;
+}
+
+TEST_F(ProgramTest, ShaderObjectHasItsGLObjectFromBirth) {
+    oglShaderObject s(GL_FRAGMENT_SHADER_ARB);
+    EXPECT_TRUE(glIsShader(s.handle));
+    GLint type = 0;
+    glGetObjectParameterivARB(s.handle, GL_OBJECT_SUBTYPE_ARB, &type);
+    EXPECT_EQ(type, GL_FRAGMENT_SHADER_ARB);
+    glDeleteObjectARB(s.handle);
+}
+
+TEST_F(ProgramTest, DestroyingDeletesExactlyItsThreeObjects) {
+    oglProgramObject *a = oglProgramFromStrings(vertexText, fragmentText);
+    oglProgramObject *b = oglProgramFromStrings(vertexText, fragmentText);
+    GLhandleARB ap = a->handle, av = a->vs->handle, af = a->fs->handle;
+    delete a;
+    EXPECT_FALSE(glIsProgram(ap));
+    EXPECT_FALSE(glIsShader(av));
+    EXPECT_FALSE(glIsShader(af));
+    EXPECT_TRUE(glIsProgram(b->handle));
+    EXPECT_TRUE(glIsShader(b->vs->handle));
+    EXPECT_TRUE(glIsShader(b->fs->handle));
+    delete b;
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// The file reader keeps 65535 bytes: a shader of exactly that size compiles whole, and a
+// longer file compiles from the same first bytes, whatever follows them.
+TEST_F(ProgramTest, FileOfLimitSizeIsUsedWholeAndLongerIsCut) {
+    std::string exact = paddedVertexShader(65535);
+    ASSERT_EQ(exact.size(), 65535u);
+    std::string frag = file("f.txt", fragmentText);
+    delete oglProgramFromFiles(file("exact.txt", exact).c_str(), frag.c_str());
+    delete oglProgramFromFiles(file("long.txt", exact + "} not GLSL at all {").c_str(), frag.c_str());
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+TEST_F(ProgramTest, ZeroByteEndsTheText) {
+    std::string text = std::string(vertexText) + '\0' + brokenText;
+    oglProgramObject *p = oglProgramFromFiles(file("v.txt", text).c_str(), file("f.txt", fragmentText).c_str());
+    expectLinked(p);
+    delete p;
+}
+
+// Fatal paths, each run in its own process with the two streams kept apart.
+struct FatalCase {
+    const char *name;
+    const char *mode;       // "files" or "strings"
+    std::string vertex;     // text, or (files) a file name in the temp dir
+    std::string fragment;
+    const char *vertexFile, *fragmentFile;  // contents to write first (files mode); null: no file
+    std::string stdoutText;                // exact standard output
+    std::string stderrStart;               // standard error starts with this
+    std::string stderrAbsent;              // and never contains this
+};
+
+class ProgramFatalTest : public ::testing::Test {};
+
+TEST_F(ProgramFatalTest, MessagesOnBothStreamsThenAbort) {
+    std::string dir = makeTempDir();
+    std::string linkFragment = "varying vec4 neverWritten;\nvoid main() { gl_FragColor = neverWritten; }\n";
+    std::string linkVertex = "void main() { gl_Position = gl_Vertex; }\n";
+    mkdir((dir + "/a_directory").c_str(), 0755);
+    const FatalCase cases[] = {
+        {"vertex compile error, fragment never opened", "files", dir + "/v.txt", dir + "/missing.txt", brokenText, nullptr,
+         std::string("Compile error on program: ") + brokenText + "\n",
+         "FATAL OpenGL Error in compilation of GLSL code:: ", "cannot open"},
+        {"fragment compile error from a string", "strings", vertexText, brokenText, nullptr, nullptr,
+         std::string("Compile error on program: ") + brokenText + "\n",
+         "FATAL OpenGL Error in compilation of GLSL code:: ", ""},
+        {"empty file compiles as an empty text", "files", dir + "/empty.txt", dir + "/f.txt", "", fragmentText,
+         "Compile error on program: \n", "FATAL OpenGL Error in compilation of GLSL code:: ", ""},
+        {"link error", "strings", linkVertex, linkFragment, nullptr, nullptr, "Compile error on program: link\n",
+         "FATAL OpenGL Error in compilation of GLSL code:: ", ""},
+        {"missing vertex file", "files", dir + "/nothing.txt", dir + "/f.txt", nullptr, fragmentText, "",
+         "FATAL OpenGL Error in reading a GLSL shader file: cannot open " + dir +
+             "/nothing.txt: No such file or directory\n",
+         ""},
+        {"missing fragment file", "files", dir + "/v.txt", dir + "/nothing.txt", vertexText, nullptr, "",
+         "FATAL OpenGL Error in reading a GLSL shader file: cannot open " + dir +
+             "/nothing.txt: No such file or directory\n",
+         ""},
+        {"directory as a shader file", "files", dir + "/a_directory", dir + "/f.txt", nullptr, fragmentText, "",
+         "FATAL OpenGL Error in reading a GLSL shader file: cannot read " + dir + "/a_directory: Is a directory\n", ""},
+    };
+    for (const FatalCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.vertexFile) writeFile(c.vertex, c.vertexFile);
+        if (c.fragmentFile) writeFile(c.fragment, c.fragmentFile);
+        std::vector<std::string> argv = {binPath("shader_probe"), c.mode, c.vertex, c.fragment};
+
+        ProcessResult r = runProcess(argv);
+        EXPECT_FALSE(r.exited);
+        EXPECT_EQ(r.status, SIGABRT);
+        EXPECT_EQ(r.out, c.stdoutText);
+        EXPECT_EQ(r.err.substr(0, c.stderrStart.size()), c.stderrStart) << r.err;
+        if (!c.stderrAbsent.empty()) {
+            EXPECT_EQ(r.err.find(c.stderrAbsent), std::string::npos) << r.err;
+        }
+
+        // Together on one stream: the source comes first, then the fatal line.
+        ProcessResult merged = runProcess(argv, true);
+        EXPECT_EQ(merged.out.substr(0, c.stdoutText.size() + c.stderrStart.size()), c.stdoutText + c.stderrStart);
+    }
+}
+
+// The compile failure's fatal line carries the compiler's log, which names an error.
+TEST_F(ProgramFatalTest, CompileFailureCarriesTheInfoLog) {
+    ProcessResult r = runProcess({binPath("shader_probe"), "strings", brokenText, fragmentText});
+    EXPECT_NE(r.err.find("error"), std::string::npos) << r.err;
+}
+
+}  // namespace
