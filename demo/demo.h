@@ -1,0 +1,56 @@
+// The GLSL lighting demo: its live variables (written by the panel, read every frame),
+// the scene object, the window callbacks and the four models.
+#ifndef DEMO_DEMO_H
+#define DEMO_DEMO_H
+
+#include "ruv/matrix.h"
+
+// Live variables. The panel writes them; mainObject_t::draw reads them every frame.
+extern float spin_x;       // panel "X:", 0..1
+extern float spin_y;       // nothing writes it; always 0
+extern float zoom;         // panel "Zoom:", 0..10
+extern float specExp;      // panel "SpecExp:", 0..1000
+extern int model_mode;     // index into model_mode_names
+extern int render_mode;    // index into render_mode_names and render_mode_enums
+extern int win_w, win_h;   // scene viewport size, set by main_reshape
+extern ruv::mat4 modelMat;   // panel rotation "Model:"
+extern ruv::mat4 viewMat;    // panel rotation "View:"
+extern ruv::mat4 light1Mat;  // panel rotation "Light:"
+
+// Null-terminated name lists for the panel's list boxes. The render list is not in GL
+// enum order, so render_mode_enums[i] is the primitive kind of entry i.
+extern const char *model_mode_names[];
+extern const char *render_mode_names[];
+extern const int render_mode_enums[];
+
+// The scene: builds the program from vertex.txt and fragment.txt, sets the uniforms and
+// draws the chosen model. One exists, made by main.
+class mainObject_t {
+public:
+    void draw();
+};
+extern mainObject_t *mainObject;
+
+ruv::mat4 transpose(const ruv::mat4 &m);
+
+// Window callbacks of the main window.
+void main_display();
+void main_reshape(int w, int h);
+
+// The demo's own fatal GL check: "FATALITY: OpenGL Error in <where>: <what>", then abort.
+void Check(const char *where);
+[[noreturn]] void Exit(const char *where, const char *what);
+
+// The control panel (needs the panel library): make_list adds one list box whose item
+// ids are the names' indices; make_panel builds the whole panel on top of the window.
+class GLUI;
+void make_list(GLUI *glui, const char *label, int *live, const char *names[]);
+void make_panel(int window);
+
+// Models, sent inside an open glBegin block (the torus closes and reopens it).
+void drawSphere();
+void drawTorus();
+void drawPoints();
+void drawStack();
+
+#endif

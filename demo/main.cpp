@@ -1,0 +1,20 @@
+// The GLSL lighting demo's entry point: one 800 x 600 window, GLEW, the two window
+// callbacks, the control panel along the top, then GLUT's main loop.
+#include <GL/glew.h>
+#include <GL/glut.h>
+
+#include "demo.h"
+
+int main(int argc, char **argv) {
+    glutInitWindowSize(800, 600);
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_DOUBLE | GLUT_DEPTH);
+    int window = glutCreateWindow("GLSL Lighting Demo");
+    glewInit();
+    glutDisplayFunc(main_display);
+    glutReshapeFunc(main_reshape);
+    mainObject = new mainObject_t;
+    make_panel(window);
+    glutMainLoop();
+    return 0;
+}

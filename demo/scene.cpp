@@ -1,0 +1,71 @@
+// One frame of the scene: a fresh program from vertex.txt and fragment.txt, the seven
+// uniforms computed from the live variables, and the chosen model in one glBegin block.
+#include "ogl/ogl.h"
+
+#include "demo.h"
+
+using ruv::mat4;
+using ruv::vec4;
+
+mat4 transpose(const mat4 &m) {
+    mat4 t;
+    const float *s = m;
+    float *d = t;
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++) d[4 * i + j] = s[4 * j + i];
+    return t;
+}
+
+// Perspective from the eye at (0, 0, 1.9) looking down -z, x scaled by the viewport's
+// height-to-width ratio.
+static mat4 projection() {
+    mat4 P;
+    float *p = P;
+    p[0] = (win_h * zoom) / win_w;
+    p[5] = zoom;
+    p[10] = -0.1f;
+    p[11] = -1.0f;
+    p[15] = 1.9f;
+    return P;
+}
+
+static void drawModel(int mode) {
+    switch (mode) {
+    case 0: drawSphere(); break;
+    case 1: drawTorus(); break;
+    case 2: drawPoints(); break;
+    case 3: drawStack(); break;
+    default: break;
+    }
+}
+
+void mainObject_t::draw() {
+    oglCheck("start draw");
+    oglProgramObject *program = oglProgramFromFiles("vertex.txt", "fragment.txt");
+    GLhandleARB h = program->handle;
+    glUseProgramObjectARB(h);
+
+    // The model sits 0.3 to the right of the origin; modelMat itself stays as the panel left it.
+    mat4 shifted = modelMat;
+    shifted.at(3, 0) = shifted.at(3, 0) + 0.3;
+    vec4 lightDir = light1Mat * vec4(0, 0, 1, 1);
+    vec4 cameraLoc = transpose(viewMat) * vec4(0, 0, 1.9f, 1);
+    mat4 clipMat = projection() * viewMat * shifted;
+
+    glUniform1fARB(glGetUniformLocationARB(h, "spin_x"), spin_x);
+    glUniform1fARB(glGetUniformLocationARB(h, "spin_y"), spin_y);
+    glUniform1fARB(glGetUniformLocationARB(h, "specExp"), specExp);
+    glUniformMatrix4fvARB(glGetUniformLocationARB(h, "modelMat"), 1, GL_FALSE, shifted);
+    glUniform4fvARB(glGetUniformLocationARB(h, "lightDir"), 1, lightDir);
+    glUniform4fvARB(glGetUniformLocationARB(h, "cameraLoc"), 1, cameraLoc);
+    glUniformMatrix4fvARB(glGetUniformLocationARB(h, "clipMat"), 1, GL_FALSE, clipMat);
+
+    glBegin(render_mode_enums[render_mode]);
+    drawModel(model_mode);
+    glEnd();
+
+    glUseProgramObjectARB(0);
+    delete program;
+    glutPostRedisplay();
+    oglCheck("end draw");
+}
