@@ -1,14 +1,14 @@
 // GLSL programs against real GL: building from texts and files, the 64 KiB read limit,
 // ownership of the three GL objects, and the fatal paths seen from another process.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 
 #include <string>
 
 #include "gl_context.h"
 #include "ogl/ogl.h"
-#include "subprocess.h"
+#include "process.h"
+#include "temp_files.h"
 
 namespace {
 
@@ -171,8 +171,7 @@ TEST_F(ProgramFatalTest, MessagesOnBothStreamsThenAbort) {
         std::vector<std::string> argv = {binPath("shader_probe"), c.mode, c.vertex, c.fragment};
 
         ProcessResult r = runProcess(argv);
-        EXPECT_FALSE(r.exited);
-        EXPECT_EQ(r.status, SIGABRT);
+        EXPECT_TRUE(r.aborted());
         EXPECT_EQ(r.out, c.stdoutText);
         EXPECT_EQ(r.err.substr(0, c.stderrStart.size()), c.stderrStart) << r.err;
         if (!c.stderrAbsent.empty()) {

@@ -1,0 +1,46 @@
+// A child process for the GL check tests: makes one failure happen on a real context and
+// lets the check report it, so the test sees exactly what a user would on the console.
+#include <stdio.h>
+#include <string.h>
+
+#include "gl_context.h"
+#include "ogl/ogl.h"
+
+static const char *badShader = "void main() { gl_FragColor = vec4(1.0) }\n";
+
+int main(int argc, char **argv) {
+    const char *mode = argc > 1 ? argv[1] : "";
+    glTestContext();
+    glTestClearErrors();
+    if (!strcmp(mode, "none")) {
+        oglCheck("nothing pending");
+        printf("returned\n");
+    } else if (!strcmp(mode, "error")) {
+        glEnable(0x1234);  // invalid enum
+        oglCheck("after bogus enable");
+    } else if (!strcmp(mode, "two")) {
+        glLineWidth(-1.0f);  // invalid value, raised first
+        glEnable(0x1234);
+        oglCheck("two errors");
+    } else if (!strcmp(mode, "compile-ok")) {
+        GLhandleARB sh = glCreateShaderObjectARB(GL_FRAGMENT_SHADER_ARB);
+        const char *src = "void main() { gl_FragColor = vec4(1.0); }\n";
+        glShaderSourceARB(sh, 1, &src, nullptr);
+        glCompileShaderARB(sh);
+        checkOp(sh, GL_OBJECT_COMPILE_STATUS_ARB, src);
+        printf("returned\n");
+    } else if (!strcmp(mode, "compile")) {
+        GLhandleARB sh = glCreateShaderObjectARB(GL_FRAGMENT_SHADER_ARB);
+        glShaderSourceARB(sh, 1, &badShader, nullptr);
+        glCompileShaderARB(sh);
+        // The same log, fetched the way the check does, so the test can compare.
+        char log[1000];
+        GLsizei len = 0;
+        glGetInfoLogARB(sh, 1000, &len, log);
+        FILE *f = fopen("expected-log.txt", "w");
+        fputs(log, f);
+        fclose(f);
+        checkOp(sh, GL_OBJECT_COMPILE_STATUS_ARB, badShader);
+    }
+    return 0;
+}
