@@ -1,0 +1,142 @@
+// Frame time of the demo against a minimal program that makes the same GL calls with
+// none of our code: read both shader files, compile, link, set the seven uniforms, send
+// the sphere as a triangle strip, delete, swap. Both run in one process on one window
+// at 800 x 600, interleaved; the last line gives the demo's time relative to the minimal.
+//
+//   build/bin/frame_bench   (needs a display; scripts/with-display build/bin/frame_bench)
+#include <benchmark/benchmark.h>
+#include <math.h>
+#include <string.h>
+
+#include <map>
+#include <vector>
+
+#include "demo_window.h"
+
+// ---- The minimal frame: plain GL, libc and GLUT only. ----
+
+static char *readWhole(const char *path) {
+    char *text = (char *)malloc(65536);
+    FILE *f = fopen(path, "r");
+    if (!f) abort();
+    size_t n = fread(text, 1, 65535, f);
+    text[n] = 0;
+    fclose(f);
+    return text;
+}
+
+static GLhandleARB compiled(GLenum type, const char *path) {
+    GLhandleARB s = glCreateShaderObjectARB(type);
+    char *text = readWhole(path);
+    const char *src = text;
+    glShaderSourceARB(s, 1, &src, nullptr);
+    glCompileShaderARB(s);
+    GLint ok = 0;
+    glGetObjectParameterivARB(s, GL_OBJECT_COMPILE_STATUS_ARB, &ok);
+    if (!ok || glGetError() != GL_NO_ERROR) abort();
+    free(text);
+    return s;
+}
+
+static void minimalFrame() {
+    if (glGetError() != GL_NO_ERROR) abort();
+    glClearColor(0.2, 0.3, 0.4, 1.0);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_POLYGON_SMOOTH);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_DEPTH_TEST);
+    glPointSize(10.0);
+    glLineWidth(10.0);
+
+    GLhandleARB vs = compiled(GL_VERTEX_SHADER_ARB, "vertex.txt");
+    GLhandleARB fs = compiled(GL_FRAGMENT_SHADER_ARB, "fragment.txt");
+    GLhandleARB p = glCreateProgramObjectARB();
+    glAttachObjectARB(p, vs);
+    glAttachObjectARB(p, fs);
+    glLinkProgramARB(p);
+    GLint ok = 0;
+    glGetObjectParameterivARB(p, GL_OBJECT_LINK_STATUS_ARB, &ok);
+    if (!ok) abort();
+    glUseProgramObjectARB(p);
+
+    // The start values: identity rotations, zoom 1, a 800 x 550 scene.
+    float model[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.3f, 0, 0, 1};
+    float clip[16] = {550.0f / 800.0f, 0, 0, 0, 0, 1, 0, 0, 0, 0, -0.1f, -1, 0.3f * 550.0f / 800.0f, 0, 0, 1.9f};
+    float light[4] = {0, 0, 1, 1}, camera[4] = {0, 0, 1.9f, 1};
+    glUniform1fARB(glGetUniformLocationARB(p, "spin_x"), 0.0f);
+    glUniform1fARB(glGetUniformLocationARB(p, "spin_y"), 0.0f);
+    glUniform1fARB(glGetUniformLocationARB(p, "specExp"), 100.0f);
+    glUniformMatrix4fvARB(glGetUniformLocationARB(p, "modelMat"), 1, GL_FALSE, model);
+    glUniform4fvARB(glGetUniformLocationARB(p, "lightDir"), 1, light);
+    glUniform4fvARB(glGetUniformLocationARB(p, "cameraLoc"), 1, camera);
+    glUniformMatrix4fvARB(glGetUniformLocationARB(p, "clipMat"), 1, GL_FALSE, clip);
+
+    glBegin(GL_TRIANGLE_STRIP);
+    glColor4f(1, 0, 1, 0.3);
+    for (double t = -M_PI / 2; t + M_PI / 20 <= M_PI / 2; t += M_PI / 20) {
+        double z0 = sin(t), z1 = sin(t + M_PI / 20), r0 = sqrt(1 - z0 * z0), r1 = sqrt(1 - z1 * z1);
+        for (double f = 0; f <= 2 * M_PI; f += 2 * M_PI / 30) {
+            float a[4] = {(float)(cos(f) * r0), (float)(sin(f) * r0), (float)z0, 1};
+            float b[4] = {(float)(cos(f) * r1), (float)(sin(f) * r1), (float)z1, 1};
+            glNormal3fv(a);
+            glVertex4fv(a);
+            glNormal3fv(b);
+            glVertex4fv(b);
+        }
+    }
+    glEnd();
+
+    glUseProgramObjectARB(0);
+    glDeleteObjectARB(p);
+    glDeleteObjectARB(vs);
+    glDeleteObjectARB(fs);
+    glutPostRedisplay();
+    if (glGetError() != GL_NO_ERROR) abort();
+    glutSwapBuffers();
+}
+
+// ---- The two benchmarks, one frame per iteration. ----
+
+static void BM_MinimalFrame(benchmark::State &state) {
+    for (auto _ : state) minimalFrame();
+    glFinish();
+}
+
+static void BM_DemoFrame(benchmark::State &state) {
+    for (auto _ : state) main_display();
+    glFinish();
+}
+
+BENCHMARK(BM_MinimalFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(9);
+BENCHMARK(BM_DemoFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(9);
+
+// Prints as usual and remembers the medians, for the closing comparison.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> median;
+    void ReportRuns(const std::vector<Run> &runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &r : runs)
+            if (r.aggregate_name == "median") median[r.run_name.function_name] = r.GetAdjustedRealTime();
+    }
+};
+
+int main(int argc, char **argv) {
+    openDemoWindow(&argc, argv);
+    // Interleave the repetitions of the two, so a drift in machine load hits both alike.
+    std::vector<char *> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int n = args.size();
+    benchmark::Initialize(&n, args.data());
+    if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    double demo = reporter.median["BM_DemoFrame"], minimal = reporter.median["BM_MinimalFrame"];
+    if (demo > 0 && minimal > 0)
+        printf("median frame: demo %.3f ms, minimal %.3f ms, demo/minimal %.3f (goal: at most 1.05)\n", demo, minimal,
+               demo / minimal);
+    return 0;
+}
