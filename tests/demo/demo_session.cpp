@@ -1,0 +1,151 @@
+#include "demo_session.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "process.h"
+#include "temp_files.h"
+
+bool onOwnDisplay() {
+    if (getenv("DEMO_E2E_CHILD")) return true;
+    const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string filter = std::string(info->test_suite_name()) + "." + info->name();
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    self[n > 0 ? n : 0] = 0;
+    setenv("DEMO_E2E_CHILD", "1", 1);
+    ProcessResult r = runProcess({std::string(DEMO_SOURCE_DIR) + "/scripts/with-display", "-s", "1024x768x24",
+                                  self, "--gtest_filter=" + filter},
+                                 true);
+    unsetenv("DEMO_E2E_CHILD");
+    EXPECT_TRUE(r.exited(0)) << r.out;
+    return false;
+}
+
+int Picture::count(int x0, int y0, int x1, int y1, bool (*test)(const unsigned char *)) const {
+    int n = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) n += test(at(x, y));
+    return n;
+}
+
+double changedShare(const Picture &a, const Picture &b) {
+    if (a.width != b.width || a.height != b.height) return 1;
+    int changed = 0, total = 0;
+    for (int y = 50; y < a.height; y++)
+        for (int x = 0; x < a.width; x++, total++) {
+            const unsigned char *p = a.at(x, y), *q = b.at(x, y);
+            changed += abs(p[0] - q[0]) + abs(p[1] - q[1]) + abs(p[2] - q[2]) > 12;
+        }
+    return total ? (double)changed / total : 0;
+}
+
+std::string shell(const std::string &command) {
+    std::string out;
+    FILE *p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+DemoSession::DemoSession() {
+    dir = makeTempDir();
+    std::string src = std::string(DEMO_SOURCE_DIR) + "/demo/";
+    writeFile(dir + "/vertex.txt", readFile(src + "vertex.txt"));
+    writeFile(dir + "/fragment.txt", readFile(src + "fragment.txt"));
+    std::string bin = binPath("lighting_demo");
+    pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        int out = open("demo.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open("demo.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(err, 2);
+        execl(bin.c_str(), bin.c_str(), (char *)nullptr);
+        _exit(127);
+    }
+    std::string id = shell("timeout 20 xdotool search --sync --onlyvisible --name '^GLSL Lighting Demo$' | head -n 1");
+    window = id.substr(0, id.find('\n'));
+    // Without a window manager GLUT leaves the window one pixel off the screen's corner,
+    // where a screenshot would lose its first row and column.
+    if (!window.empty()) shell("xdotool windowmove " + window + " 0 0");
+    settle(1.0);
+}
+
+DemoSession::~DemoSession() {
+    if (pid > 0 && running()) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+bool DemoSession::running() {
+    if (pid <= 0) return false;
+    int status;
+    if (waitpid(pid, &status, WNOHANG) == 0) return true;
+    pid = -1;
+    return false;
+}
+
+int DemoSession::waitForEnd(double seconds) {
+    for (double t = 0; t < seconds; t += 0.05) {
+        int status;
+        if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return status;
+        }
+        usleep(50000);
+    }
+    return -1;
+}
+
+std::string DemoSession::out() const { return readFile(dir + "/demo.out"); }
+std::string DemoSession::err() const { return readFile(dir + "/demo.err"); }
+
+void DemoSession::settle(double seconds) { usleep((useconds_t)(seconds * 1e6)); }
+
+Picture DemoSession::screenshot() const {
+    Picture p;
+    std::string path = dir + "/shot.ppm";
+    shell("import -window " + window + " -depth 8 " + path + " 2>/dev/null");
+    std::string data = readFile(path);
+    int maxval = 0, consumed = 0;
+    if (sscanf(data.c_str(), "P6 %d %d %d%n", &p.width, &p.height, &maxval, &consumed) != 3) return Picture();
+    size_t start = consumed + 1, size = (size_t)p.width * p.height * 3;
+    if (data.size() < start + size) return Picture();
+    p.rgb.assign(data.begin() + start, data.begin() + start + size);
+    return p;
+}
+
+void DemoSession::click(int x, int y) const {
+    shell("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+          " sleep 0.2 click 1");
+    settle(0.3);
+}
+
+void DemoSession::drag(int x0, int y0, int x1, int y1) const {
+    std::string cmd = "xdotool mousemove --window " + window + " " + std::to_string(x0) + " " + std::to_string(y0) +
+                      " sleep 0.2 mousedown 1";
+    for (int i = 1; i <= 10; i++)
+        cmd += " sleep 0.05 mousemove --window " + window + " " + std::to_string(x0 + (x1 - x0) * i / 10) + " " +
+               std::to_string(y0 + (y1 - y0) * i / 10);
+    shell(cmd + " sleep 0.2 mouseup 1");
+    settle();
+}
+
+void DemoSession::type(const std::string &text) const {
+    shell("xdotool type --delay 50 '" + text + "' key Return");
+    settle();
+}
+
+void DemoSession::key(const std::string &keysym) const {
+    shell("xdotool key " + keysym);
+    settle(0.3);
+}

@@ -1,0 +1,59 @@
+// End-to-end test support: the real lighting_demo on a display of its own, driven the
+// way a person uses it (xdotool for mouse and keys) and watched through screenshots.
+#ifndef TESTS_DEMO_SESSION_H
+#define TESTS_DEMO_SESSION_H
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// Runs the current test again in a child process under its own Xvfb (scripts/with-display)
+// and checks that it passed. Returns true in that child, which does the work; false in
+// the parent, which has nothing more to do:  if (!onOwnDisplay()) return;
+bool onOwnDisplay();
+
+// An RGB picture, row 0 at the top.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    const unsigned char *at(int x, int y) const { return &rgb[3 * (y * width + x)]; }
+    // Pixels of the rectangle whose colour passes `test`.
+    int count(int x0, int y0, int x1, int y1, bool (*test)(const unsigned char *)) const;
+};
+
+// Share of pixels that differ by more than a small tolerance in the scene area.
+double changedShare(const Picture &a, const Picture &b);
+
+class DemoSession {
+public:
+    // Copies the default shaders into a scratch directory and starts the demo there.
+    DemoSession();
+    ~DemoSession();  // stops the demo if it still runs
+
+    std::string dir;      // the demo's working directory
+    std::string window;   // X window id
+    pid_t pid = -1;
+
+    Picture screenshot() const;
+    // After an input, give the demo time to draw a few frames.
+    static void settle(double seconds = 0.6);
+
+    // Window-relative pixels, origin top-left.
+    void click(int x, int y) const;
+    void drag(int x0, int y0, int x1, int y1) const;
+    void type(const std::string &text) const;  // then Enter
+    void key(const std::string &keysym) const;
+
+    bool running();
+    // Waits for the demo to end by itself; returns its raw wait status (-1 if it did not).
+    int waitForEnd(double seconds);
+    std::string out() const;  // what it wrote so far
+    std::string err() const;
+};
+
+// Runs a shell command; returns its standard output.
+std::string shell(const std::string &command);
+
+#endif
