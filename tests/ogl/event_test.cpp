@@ -175,6 +175,7 @@ TEST_F(Joystick, DeviceNumbersMapOntoSlots) {
 }
 
 TEST_F(Joystick, DropsInitialStateUnknownAndOutOfRangeEvents) {
+    int request = repaintRequest();
     send(BUTTON | 0x80, 2, 1);  // a button held down while the device was opened
     send(AXIS | 0x80, 0, 32767);
     send(BUTTON, 31, 1);
@@ -183,7 +184,7 @@ TEST_F(Joystick, DropsInitialStateUnknownAndOutOfRangeEvents) {
     send(0, 0, 1);
     settle();
     EXPECT_TRUE(allSlotsAtRest());
-    EXPECT_EQ(repaintRequest(), 1) << "dropped events leave the repaint request alone";
+    EXPECT_EQ(repaintRequest(), request) << "dropped events leave the repaint request alone";
 
     // The held button reads as pressed only once it is pressed anew.
     send(BUTTON, 2, 1);
