@@ -9,6 +9,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <pthread.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -18,7 +19,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <string>
 
 int oglToggles[256];
 int oglAsyncRepaintRequest = 0;
@@ -39,11 +39,12 @@ static std::atomic<int> joy_fd{0};
 // The reader thread's own descriptor for the device, a duplicate of joy_fd. close_joy
 // closes joy_fd while the reader may be blocked in read; reading from a copy means the
 // reader can never read from whatever file reuses joy_fd's number afterwards.
-static int reader_fd = -1;
+static std::atomic<int> reader_fd{-1};
 
-static std::string joy_device = "/dev/input/js0";
+// A plain array, so that it outlives static destruction at exit.
+static char joy_device[PATH_MAX] = "/dev/input/js0";
 
-void joySetDevicePath(const char *path) { joy_device = path; }
+void joySetDevicePath(const char *path) { snprintf(joy_device, sizeof joy_device, "%s", path); }
 
 static void setRepaintRequest(int value) {
     __atomic_store_n(&oglAsyncRepaintRequest, value, __ATOMIC_RELAXED);
@@ -100,7 +101,7 @@ static void pauseAfterFailedRead() {
 }
 
 extern "C" void *joystick_thread(void *) {
-    int own = reader_fd;
+    int own = reader_fd.load(std::memory_order_relaxed);
     int fd = joy_fd.load(std::memory_order_relaxed);
     if (fd <= 0 || own < 0) {  // closed before we started, or no copy to read from
         if (own >= 0) close(own);
@@ -142,16 +143,19 @@ extern "C" void close_joy(void) {
 }
 
 static int open_joy() {
-    int fd = open(joy_device.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open(joy_device, O_RDONLY | O_CLOEXEC);
     if (fd <= 0) {
         if (fd == 0) close(fd);
         return -1;
     }
     joy_fd.store(fd, std::memory_order_relaxed);  // the reader looks for it when it starts
-    reader_fd = fcntl(fd, F_DUPFD_CLOEXEC, 1);
+    int copy = fcntl(fd, F_DUPFD_CLOEXEC, 1);
+    reader_fd.store(copy, std::memory_order_relaxed);
     pthread_t reader;
     if (pthread_create(&reader, nullptr, joystick_thread, nullptr) == 0)
         pthread_detach(reader);  // never joined
+    else if (copy >= 0)
+        close(copy);  // no reader: the device stays open and the tables at rest
     atexit(close_joy);
     return fd;
 }
