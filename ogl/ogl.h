@@ -9,6 +9,7 @@
 #include "../ruv/viewpoint.h"
 #include "check.h"
 #include "event.h"
+#include "program_arb.h"
 #include "state.h"
 
 #endif
