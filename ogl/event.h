@@ -1,13 +1,23 @@
 // Key toggles and joystick input. Every query names its control and says, in one line,
 // what that control does at the call site; the description is not consulted.
+//
+// Keys the library itself queries (toggled by the framework's keyboard callback):
+//   + =  zoom in,  - _  zoom out,  `  10x slower mouse rotation,
+//   D  depth buffer view,  S  stencil buffer view,
+//   n  no depth normalisation,  m  mouse-driven scaling,  z  zebra-striped scaling.
+// Joystick ("/dev/input/js0", opened on the first button or axis query): button slots
+// 5 zoom in, 7 zoom out, 6 slow down; axis slots 1 and 2 rotate the camera.
 #ifndef OGL_EVENT_H
 #define OGL_EVENT_H
 
 // One toggle per key code (the key's character as unsigned); the framework's keyboard
-// callback flips an entry on every key press. 0 means off.
+// callback flips an entry on every key press. 0 means off. Main thread only.
 extern int oglToggles[256];
 
 // Repaint request from the joystick reader: 0 none, -1 repaint continuously, 1 once more.
+// The reader thread writes it, so access it whole with __atomic builtins (relaxed); the
+// idle callback serves a 1 with __atomic_compare_exchange_n from 1 to 0, so that a -1
+// stored by the reader meanwhile is not lost.
 extern int oglAsyncRepaintRequest;
 
 // True while the toggle of key is on.

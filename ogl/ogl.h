@@ -10,6 +10,7 @@
 #include "check.h"
 #include "event.h"
 #include "program.h"
+#include "program_arb.h"
 #include "state.h"
 
 #endif

@@ -1,0 +1,271 @@
+// Key toggles, and the joystick reader fed through a FIFO that stands in for the device.
+//
+// The joystick is opened by the first query and then stays open for the whole process,
+// so the tests share one FIFO: the suite opens it once, and every test leaves all
+// controls at rest for the next.
+#include <fcntl.h>
+#include <stdint.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "ogl/event.h"
+#include "ogl/event_internal.h"
+#include "process_probe.h"
+
+TEST(Toggles, FlipPerKeyCodeTakenAsUnsigned) {
+    EXPECT_FALSE(oglKey('D', "Show Z-buffer onscreen.  Dark is close; white is far"));
+    oglToggles['D'] = !oglToggles['D'];  // one press, as the keyboard callback does it
+    EXPECT_TRUE(oglKey('D', "Show Z-buffer onscreen.  Dark is close; white is far"));
+    oglToggles['D'] = !oglToggles['D'];
+    EXPECT_FALSE(oglKey('D', "Show Z-buffer onscreen.  Dark is close; white is far"));
+
+    oglToggles[200] = 1;  // a key code above 127 arrives as a negative char
+    EXPECT_TRUE(oglKey((char)200, "upper half"));
+    EXPECT_FALSE(oglKey((char)(200 - 128), "lower half"));
+    oglToggles[200] = 0;
+}
+
+namespace {
+
+const int BUTTON = 1, AXIS = 2;
+
+int repaintRequest() { return __atomic_load_n(&oglAsyncRepaintRequest, __ATOMIC_RELAXED); }
+
+bool allSlotsAtRest() {
+    for (int slot = 0; slot < 32; slot++)
+        if (oglButton(slot, "") || oglAxis(slot, "") != 0.0f) return false;
+    return true;
+}
+
+class Joystick : public ::testing::Test {
+protected:
+    static std::string fifo;
+    static int writer;             // our end of the FIFO, open for reading and writing
+    static int threadsBefore;      // before the first query
+    static int threadsAfter;       // once the reader had started
+    static std::string firstLine;  // what the reader printed when it started
+
+    static void SetUpTestSuite() {
+        fifo = makeScratchDir() + "/js0";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        // Read-write, so that neither our open nor the library's blocks for a partner.
+        writer = open(fifo.c_str(), O_RDWR);
+        ASSERT_GT(writer, 0);
+        joySetDevicePath(fifo.c_str());
+
+        // The reader prints one line when it starts; catch it in a file.
+        std::string log = fifo + ".stdout";
+        int logFd = open(log.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+        fflush(stdout);
+        int savedStdout = dup(1);
+        dup2(logFd, 1);
+        threadsBefore = threadCount();
+        oglButton(1, "first query opens the joystick");
+        waitFor([&] { return lseek(logFd, 0, SEEK_END) > 0 && threadCount() > threadsBefore; });
+        threadsAfter = threadCount();
+        fflush(stdout);
+        dup2(savedStdout, 1);
+        close(savedStdout);
+        char text[200] = {};
+        pread(logFd, text, sizeof text - 1, 0);
+        firstLine = text;
+        close(logFd);
+    }
+
+    static void send(int type, int number, int value) {
+        unsigned char record[8] = {0x10, 0x20, 0x30, 0x40};  // time: never looked at
+        int16_t v = (int16_t)value;
+        memcpy(record + 4, &v, sizeof v);
+        record[6] = (unsigned char)type;
+        record[7] = (unsigned char)number;
+        ASSERT_EQ(write(writer, record, sizeof record), (ssize_t)sizeof record);
+    }
+
+    // Waits until the reader has taken every byte from the FIFO and a little longer, so
+    // that what it did with the last record shows. For checks that nothing changed.
+    static void settle() {
+        EXPECT_TRUE(waitFor([] {
+            int pending = 0;
+            ioctl(writer, FIONREAD, &pending);
+            return pending == 0;
+        }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
+    // Every control back to rest: the reader then asks for one last repaint.
+    void TearDown() override {
+        for (int number = 0; number < 31; number++) {
+            send(BUTTON, number, 0);
+            send(AXIS, number, 0);
+        }
+        settle();
+        EXPECT_TRUE(waitFor([] { return repaintRequest() == 1 && allSlotsAtRest(); }));
+    }
+};
+
+std::string Joystick::fifo;
+int Joystick::writer = -1;
+int Joystick::threadsBefore = 0;
+int Joystick::threadsAfter = 0;
+std::string Joystick::firstLine;
+
+TEST_F(Joystick, FirstQueryOpensTheDeviceOnceAndStartsOneReader) {
+    EXPECT_EQ(threadsAfter, threadsBefore + 1);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(firstLine, m,
+                                 std::regex("Joystick thread running, joystick opened as FD (\\d+)\n")))
+        << firstLine;
+    EXPECT_EQ(descriptorTarget(std::stoi(m[1])), fifo);
+
+    int openOnDevice = descriptorsOn(fifo);
+    for (int i = 0; i < 100; i++) {
+        oglButton(5, "Zoom in");
+        oglAxis(1, "X camera rotation");
+    }
+    EXPECT_EQ(descriptorsOn(fifo), openOnDevice);
+    EXPECT_EQ(threadCount(), threadsAfter);
+}
+
+TEST_F(Joystick, AxisPositionIsValueOver32767) {
+    const struct {
+        int value;
+        float position;
+    } cases[] = {
+        {32767, 1.0f}, {-32767, -1.0f}, {-32768, -1.0000305f}, {1, 3.05185094e-05f}, {0, 0.0f},
+    };
+    for (const auto &c : cases) {
+        send(AXIS, 0, c.value);
+        EXPECT_TRUE(waitFor([&] { return oglAxis(1, "X camera rotation") == c.position; }))
+            << "value " << c.value << " reads " << oglAxis(1, "X camera rotation");
+    }
+}
+
+TEST_F(Joystick, DeviceNumbersMapOntoSlots) {
+    const struct {
+        int type, number, slot;
+    } cases[] = {
+        {AXIS, 0, 1},    {AXIS, 1, 2},    {AXIS, 2, 3},      {AXIS, 3, 4},
+        {AXIS, 4, 4},    {AXIS, 5, 3},    {AXIS, 6, 7},      {AXIS, 30, 31},
+        {BUTTON, 0, 1},  {BUTTON, 4, 5},  {BUTTON, 5, 6},    {BUTTON, 6, 7},
+        {BUTTON, 30, 31},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.type == AXIS ? "axis " : "button ") << c.number);
+        auto moved = [&](int slot) {
+            return c.type == AXIS ? oglAxis(slot, "") != 0.0f : oglButton(slot, "");
+        };
+        send(c.type, c.number, 16384);
+        ASSERT_TRUE(waitFor([&] { return moved(c.slot); }));
+        for (int slot = 0; slot < 32; slot++)
+            if (slot != c.slot) {
+                EXPECT_FALSE(moved(slot)) << "slot " << slot;
+            }
+        send(c.type, c.number, 0);
+        ASSERT_TRUE(waitFor(allSlotsAtRest));
+    }
+}
+
+TEST_F(Joystick, DropsInitialStateUnknownAndOutOfRangeEvents) {
+    int request = repaintRequest();
+    send(BUTTON | 0x80, 2, 1);  // a button held down while the device was opened
+    send(AXIS | 0x80, 0, 32767);
+    send(BUTTON, 31, 1);
+    send(AXIS, 31, 32767);
+    send(3, 0, 1);
+    send(0, 0, 1);
+    settle();
+    EXPECT_TRUE(allSlotsAtRest());
+    EXPECT_EQ(repaintRequest(), request) << "dropped events leave the repaint request alone";
+
+    // The held button reads as pressed only once it is pressed anew.
+    send(BUTTON, 2, 1);
+    EXPECT_TRUE(waitFor([] { return oglButton(3, ""); }));
+}
+
+TEST_F(Joystick, RepaintRequestContinuousWhileActiveOnceMoreAtRest) {
+    send(BUTTON, 4, 1);
+    EXPECT_TRUE(waitFor([] { return oglButton(5, "Zoom in") && repaintRequest() == -1; }));
+    send(BUTTON, 4, 0);
+    EXPECT_TRUE(waitFor([] { return !oglButton(5, "Zoom in") && repaintRequest() == 1; }));
+
+    // Released while an axis is off-centre: keep repainting.
+    send(AXIS, 1, -8000);
+    EXPECT_TRUE(waitFor([] { return oglAxis(2, "") != 0.0f && repaintRequest() == -1; }));
+    send(BUTTON, 4, 1);
+    EXPECT_TRUE(waitFor([] { return oglButton(5, "Zoom in"); }));
+    send(BUTTON, 4, 0);
+    settle();
+    EXPECT_FALSE(oglButton(5, "Zoom in"));
+    EXPECT_EQ(repaintRequest(), -1);
+
+    send(AXIS, 1, 0);
+    EXPECT_TRUE(waitFor([] { return repaintRequest() == 1; }));
+}
+
+TEST_F(Joystick, SlotsOutsideTheTablesAndUnusedSlotsReadAtRest) {
+    for (int number = 0; number < 31; number++) {
+        send(BUTTON, number, 1);
+        send(AXIS, number, 32767);
+    }
+    ASSERT_TRUE(waitFor([] { return oglButton(31, "") && oglAxis(31, "") == 1.0f; }));
+
+    for (int slot : {-1, 32, -1000000, 1000000}) {
+        EXPECT_FALSE(oglButton(slot, "")) << slot;
+        EXPECT_EQ(oglAxis(slot, ""), 0.0f) << slot;
+    }
+    EXPECT_FALSE(oglButton(0, ""));
+    for (int slot : {0, 5, 6}) EXPECT_EQ(oglAxis(slot, ""), 0.0f) << slot;
+    for (int slot = 1; slot < 32; slot++) {
+        EXPECT_TRUE(oglButton(slot, "")) << slot;
+        if (slot != 5 && slot != 6) {
+            EXPECT_EQ(oglAxis(slot, ""), 1.0f) << slot;
+        }
+    }
+}
+
+double processCpuSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+TEST_F(Joystick, ReaderWaitsOutEndOfFileWithoutSpinning) {
+    // With its only writer gone the FIFO reports end of file on every read.
+    close(writer);
+    double before = processCpuSeconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_LT(processCpuSeconds() - before, 0.2) << "the reader spins on end of file";
+
+    // A writer that comes back is heard again.
+    writer = open(fifo.c_str(), O_RDWR);
+    ASSERT_GT(writer, 0);
+    send(BUTTON, 0, 1);
+    EXPECT_TRUE(waitFor([] { return oglButton(1, ""); }));
+}
+
+TEST_F(Joystick, ReaderStopsOnceTheJoystickIsClosed) {
+    int libraryDescriptors = descriptorsOn(fifo) - 1;
+    ASSERT_GT(libraryDescriptors, 0);
+    int threads = threadCount();
+
+    close_joy();
+    // The reader, blocked in its read, wakes with this record and ends without using it.
+    send(BUTTON, 0, 1);
+    EXPECT_TRUE(waitFor([&] { return threadCount() == threads - 1 && descriptorsOn(fifo) == 1; }));
+
+    // A query after close_joy finds the joystick untried and opens it anew.
+    EXPECT_FALSE(oglButton(1, ""));
+    EXPECT_TRUE(waitFor([&] { return threadCount() == threads; }));
+    EXPECT_EQ(descriptorsOn(fifo) - 1, libraryDescriptors);
+}
+
+}  // namespace

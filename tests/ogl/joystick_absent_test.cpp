@@ -1,0 +1,33 @@
+// Without a joystick every query answers at rest, no reader starts, and the device is
+// not looked for again.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "ogl/event.h"
+#include "ogl/event_internal.h"
+#include "process_probe.h"
+
+TEST(JoystickAbsent, QueriesAnswerAtRestAndTheDeviceIsTriedOnce) {
+    std::string device = makeScratchDir() + "/js0";
+    joySetDevicePath(device.c_str());
+    int threads = threadCount();
+
+    EXPECT_FALSE(oglButton(5, "Zoom in"));
+    EXPECT_EQ(oglAxis(1, "X camera rotation"), 0.0f);
+
+    // A device that turns up later is left alone.
+    ASSERT_EQ(mkfifo(device.c_str(), 0600), 0);
+    int writer = open(device.c_str(), O_RDWR);
+    ASSERT_GT(writer, 0);
+    for (int slot = -1; slot <= 32; slot++) {
+        EXPECT_FALSE(oglButton(slot, ""));
+        EXPECT_EQ(oglAxis(slot, ""), 0.0f);
+    }
+    EXPECT_EQ(descriptorsOn(device), 1);
+    EXPECT_EQ(threadCount(), threads);
+    EXPECT_EQ(__atomic_load_n(&oglAsyncRepaintRequest, __ATOMIC_RELAXED), 0);
+    close(writer);
+}
