@@ -10,5 +10,6 @@
 #include "check.h"
 #include "event.h"
 #include "state.h"
+#include "texture.h"
 
 #endif
