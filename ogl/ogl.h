@@ -10,6 +10,7 @@
 #include "check.h"
 #include "event.h"
 #include "state.h"
+#include "readback.h"
 #include "texture.h"
 
 #endif
