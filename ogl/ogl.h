@@ -8,9 +8,10 @@
 
 #include "../ruv/viewpoint.h"
 #include "check.h"
+#include "draw.h"
 #include "event.h"
-#include "state.h"
 #include "readback.h"
+#include "state.h"
 #include "texture.h"
 
 #endif
