@@ -180,6 +180,26 @@ TEST(FastRow, BitIdenticalToScalarFormulaForEveryLength) {
     }
 }
 
+// Every combination of bytes near the ends and the middle, where rounding and carries
+// go wrong first; one combination per output pixel, the same in all four channels.
+TEST(FastRow, BitIdenticalOnEdgeByteCombinations) {
+    const unsigned edges[] = {0, 1, 2, 3, 127, 128, 129, 253, 254, 255};
+    std::vector<unsigned int> row0, row1, expected;
+    for (unsigned a : edges)
+        for (unsigned b : edges)
+            for (unsigned c : edges)
+                for (unsigned d : edges) {
+                    row0.push_back(a * 0x01010101u);
+                    row0.push_back(b * 0x01010101u);
+                    row1.push_back(c * 0x01010101u);
+                    row1.push_back(d * 0x01010101u);
+                    expected.push_back((a + b + c + d + 2) / 4 * 0x01010101u);
+                }
+    std::vector<unsigned int> out(expected.size());
+    oglBuildFastRow((int)out.size(), row0.data(), row1.data(), out.data());
+    EXPECT_EQ(out, expected);
+}
+
 // Both BGRA layouts must come out of the texture as GL itself reads the unconverted
 // source: upload it raw with glTexImage2D and compare.
 TEST_F(Texture, BgraSourcesReadAsGLReadsThem) {
