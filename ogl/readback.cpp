@@ -155,6 +155,16 @@ int roundUp(int n) {
 
 // Value range and stretch kernels.
 
+// Widens [*lo, *hi] to take in n smallest and n largest candidates (lane results of a
+// vector loop, or the same plain values twice).
+template <class T>
+static void widenRange(const T *mins, const T *maxs, int n, T *lo, T *hi) {
+    for (int k = 0; k < n; k++) {
+        if (mins[k] < *lo) *lo = mins[k];
+        if (maxs[k] > *hi) *hi = maxs[k];
+    }
+}
+
 #ifdef __SSE2__
 // Four 32-bit values through v * scale + offset, truncated toward zero. Where the result
 // is not finite or does not fit, the conversion gives 0x80000000, whose low 16 bits are
@@ -234,10 +244,7 @@ __attribute__((target("avx2"))) static int valueRangeAvx2(const unsigned short *
     unsigned short mins[16], maxs[16];
     _mm256_storeu_si256((__m256i *)mins, vmin);
     _mm256_storeu_si256((__m256i *)maxs, vmax);
-    for (int k = 0; k < 16; k++) {
-        if (mins[k] < *lo) *lo = mins[k];
-        if (maxs[k] > *hi) *hi = maxs[k];
-    }
+    widenRange(mins, maxs, 16, lo, hi);
     return i;
 }
 
@@ -253,64 +260,34 @@ static bool haveAvx512() {
 #endif
 
 void oglValueRange(const unsigned short *values, int n, unsigned short *lo, unsigned short *hi) {
-    unsigned short small = 0xFFFF, large = 0;
+    *lo = 0xFFFF;
+    *hi = 0;
     int i = 0;
 #ifdef OGL_X86_KERNELS
-    if (haveAvx2()) i = valueRangeAvx2(values, n, &small, &large);
+    if (haveAvx2()) i = valueRangeAvx2(values, n, lo, hi);
 #endif
 #ifdef __SSE2__
-    if (n - i >= 8) {
-        // SSE2 compares 16-bit lanes as signed only: flip the top bit on the way in and out.
-        const __m128i flip = _mm_set1_epi16((short)0x8000);
-        __m128i vmin = _mm_set1_epi16(0x7FFF), vmax = _mm_set1_epi16((short)0x8000);
-        for (; i + 8 <= n; i += 8) {
-            __m128i v = _mm_xor_si128(_mm_loadu_si128((const __m128i *)(values + i)), flip);
-            vmin = _mm_min_epi16(vmin, v);
-            vmax = _mm_max_epi16(vmax, v);
-        }
-        unsigned short mins[8], maxs[8];
-        _mm_storeu_si128((__m128i *)mins, _mm_xor_si128(vmin, flip));
-        _mm_storeu_si128((__m128i *)maxs, _mm_xor_si128(vmax, flip));
-        for (int k = 0; k < 8; k++) {
-            if (mins[k] < small) small = mins[k];
-            if (maxs[k] > large) large = maxs[k];
-        }
+    // SSE2 compares 16-bit lanes as signed only: flip the top bit on the way in and out.
+    const __m128i flip = _mm_set1_epi16((short)0x8000);
+    __m128i vmin = _mm_set1_epi16(0x7FFF), vmax = _mm_set1_epi16((short)0x8000);
+    for (; i + 8 <= n; i += 8) {
+        __m128i v = _mm_xor_si128(_mm_loadu_si128((const __m128i *)(values + i)), flip);
+        vmin = _mm_min_epi16(vmin, v);
+        vmax = _mm_max_epi16(vmax, v);
     }
+    unsigned short mins[8], maxs[8];
+    _mm_storeu_si128((__m128i *)mins, _mm_xor_si128(vmin, flip));
+    _mm_storeu_si128((__m128i *)maxs, _mm_xor_si128(vmax, flip));
+    widenRange(mins, maxs, 8, lo, hi);
 #endif
-    for (; i < n; i++) {
-        if (values[i] < small) small = values[i];
-        if (values[i] > large) large = values[i];
-    }
-    *lo = small;
-    *hi = large;
+    widenRange(values + i, values + i, n - i, lo, hi);
 }
 
+// Stencil images are small and not on a hot path: a plain loop.
 void oglValueRange(const unsigned char *values, int n, unsigned char *lo, unsigned char *hi) {
-    unsigned char small = 0xFF, large = 0;
-    int i = 0;
-#ifdef __SSE2__
-    if (n >= 16) {
-        __m128i vmin = _mm_set1_epi8((char)0xFF), vmax = _mm_setzero_si128();
-        for (; i + 16 <= n; i += 16) {
-            __m128i v = _mm_loadu_si128((const __m128i *)(values + i));
-            vmin = _mm_min_epu8(vmin, v);
-            vmax = _mm_max_epu8(vmax, v);
-        }
-        unsigned char mins[16], maxs[16];
-        _mm_storeu_si128((__m128i *)mins, vmin);
-        _mm_storeu_si128((__m128i *)maxs, vmax);
-        for (int k = 0; k < 16; k++) {
-            if (mins[k] < small) small = mins[k];
-            if (maxs[k] > large) large = maxs[k];
-        }
-    }
-#endif
-    for (; i < n; i++) {
-        if (values[i] < small) small = values[i];
-        if (values[i] > large) large = values[i];
-    }
-    *lo = small;
-    *hi = large;
+    *lo = 0xFF;
+    *hi = 0;
+    widenRange(values, values, n, lo, hi);
 }
 
 void oglScaleValues(unsigned short *values, int n, double scale, double offset) {

@@ -87,7 +87,8 @@ void getMinMax(const T *values, int n, double *lo, double *hi) {
 
 // One stretched value: v * scale + offset truncated toward zero into a 32-bit integer
 // (16-bit for 8-bit values), 0 when that is not finite or does not fit; the integer's
-// low bits are what is stored, so results past the range wrap around.
+// low bits are what is stored, so results past the range wrap around. The product is
+// rounded before the sum (no fused multiply-add), as in the vector kernels.
 template <class T>
 inline T oglScaleValue(T v, double scale, double offset) {
     typedef std::conditional_t<(sizeof(T) >= 2), int32_t, int16_t> Wide;
