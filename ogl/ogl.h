@@ -8,8 +8,11 @@
 
 #include "../ruv/viewpoint.h"
 #include "check.h"
+#include "draw.h"
 #include "event.h"
 #include "program_arb.h"
+#include "readback.h"
 #include "state.h"
+#include "texture.h"
 
 #endif
