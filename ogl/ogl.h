@@ -8,9 +8,12 @@
 
 #include "../ruv/viewpoint.h"
 #include "check.h"
+#include "draw.h"
 #include "event.h"
 #include "program.h"
 #include "program_arb.h"
+#include "readback.h"
 #include "state.h"
+#include "texture.h"
 
 #endif

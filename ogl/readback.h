@@ -1,0 +1,137 @@
+// Read-back of the depth, stencil or colour buffer: the pixels of a rectangle of the
+// current frame into memory (read once per read), into a texture, and onto the whole
+// viewport as a picture with its values stretched to full contrast.
+//
+// Display keys (toggles): n shows the raw values, m stretches a window one sixteenth
+// of the range wide around the value under the mouse, z stretches the lowest sixteenth
+// sixteen times over so that small depth steps show as bands.
+#ifndef OGL_READBACK_H
+#define OGL_READBACK_H
+
+#include <stdio.h>
+
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+
+#include "event.h"
+#include "state.h"
+#include "texture.h"
+
+class oglReadback {
+public:
+    enum buftype { depthBuffer = 0, stencilBuffer = 1, colorBuffer = 2 };
+
+    int x = 0, y = 0, w = 0, h = 0;  // the rectangle, window pixels from the bottom left
+    buftype type = depthBuffer;      // buffer of the current read
+    int glType = 0;                  // pixel data type
+    int glFormat = 0;                // pixel format that fills the texture
+    int texFormat = 0;               // internal format of the display texture
+    unsigned char *data = nullptr;   // CPU copy, rows bottom-up, tightly packed
+    int dataSize = 0;                // bytes allocated for data; it only grows
+    bool uploadFromData = false;     // fill the texture from data, not from the framebuffer
+    bool dataValid = false;          // data holds the pixels of the current read
+    oglTexture *tex = nullptr;       // display texture, owned
+    int texW = 0, texH = 0;          // its size, powers of two
+    buftype texType = depthBuffer;   // the kind tex was made for
+
+    oglReadback() {}
+    ~oglReadback();
+    oglReadback(const oglReadback &) = delete;
+    oglReadback &operator=(const oglReadback &) = delete;
+
+    // Chooses the rectangle and buffer for the following calls; reads nothing yet.
+    void read(int x, int y, int w, int h, buftype type);
+    // w*h pixels of 2 (depth), 1 (stencil) or 4 (colour, RGBA) bytes, rows bottom-up.
+    // The framebuffer is read at most once per read.
+    unsigned char *getData();
+    // The display texture, bound to GL_TEXTURE_2D, the rectangle at its lower left.
+    oglTexture *getTex();
+    // Stretches depth and stencil values (unless n is on) and draws the rectangle over
+    // the whole viewport. Leaves identity projection and a pixel-unit modelview behind.
+    void show();
+};
+
+// The smallest power of two that is at least n; 1 for n of 1 or less. Capped at 2^30.
+int roundUp(int n);
+
+// Vectorised kernels behind the templates below for the two element types the read-back
+// uses; they give exactly the results of the plain loops.
+void oglValueRange(const unsigned short *values, int n, unsigned short *lo, unsigned short *hi);
+void oglValueRange(const unsigned char *values, int n, unsigned char *lo, unsigned char *hi);
+void oglScaleValues(unsigned short *values, int n, double scale, double offset);
+void oglScaleValues(unsigned char *values, int n, double scale, double offset);
+
+template <class T>
+constexpr bool oglHasKernel = std::is_same_v<T, unsigned short> || std::is_same_v<T, unsigned char>;
+
+// Smallest and largest of n values; 1e30 and -1e30 when there are none.
+template <class T>
+void getMinMax(const T *values, int n, double *lo, double *hi) {
+    *lo = 1e30;
+    *hi = -1e30;
+    if constexpr (oglHasKernel<T>) {
+        if (n <= 0) return;
+        T small, large;
+        oglValueRange(values, n, &small, &large);
+        *lo = small;
+        *hi = large;
+    } else {
+        for (int i = 0; i < n; i++) {
+            double v = values[i];
+            if (*lo > v) *lo = v;
+            if (v > *hi) *hi = v;
+        }
+    }
+}
+
+// One stretched value: v * scale + offset truncated toward zero into a 32-bit integer
+// (16-bit for 8-bit values), 0 when that is not finite or does not fit; the integer's
+// low bits are what is stored, so results past the range wrap around. The product is
+// rounded before the sum (no fused multiply-add), as in the vector kernels.
+template <class T>
+inline T oglScaleValue(T v, double scale, double offset) {
+    typedef std::conditional_t<(sizeof(T) >= 2), int32_t, int16_t> Wide;
+    const double below = (double)std::numeric_limits<Wide>::min() - 1;
+    const double above = (double)std::numeric_limits<Wide>::max() + 1;
+    double r = v * scale + offset;
+    Wide k = 0;
+    if (r > below && r < above) k = (Wide)r;  // false for NaN too
+    return (T)k;
+}
+
+// Maps inLo..inHi linearly onto outLo..outHi in place, as oglScaleValue says.
+template <class T>
+void scaleToMinMax(T *values, int n, double inLo, double inHi, double outLo, double outHi) {
+    double scale = (outHi - outLo) / (inHi - inLo);
+    double offset = outLo - inLo * scale;
+    if constexpr (oglHasKernel<T>) {
+        oglScaleValues(values, n, scale, offset);
+    } else {
+        for (int i = 0; i < n; i++) values[i] = oglScaleValue(values[i], scale, offset);
+    }
+}
+
+// Stretches a w x h image to 0..maxValue, with the mouse window (key m) and the zebra
+// bands (key z) when their toggles are on.
+template <class T>
+void normalizeColor(T *values, int w, int h, int maxValue) {
+    int n = w * h;
+    double lo, hi;
+    getMinMax(values, n, &lo, &hi);
+    double range = hi - lo;
+    if (oglKey('m', "Mouse-driven scaling") && n > 0) {
+        // The pointer may be anywhere in the window: use the nearest pixel of the image.
+        int mx = oglMouseX < 0 ? 0 : (oglMouseX >= w ? w - 1 : oglMouseX);
+        int my = oglMouseY < 0 ? 0 : (oglMouseY >= h ? h - 1 : oglMouseY);
+        double v = values[w * my + mx];
+        printf("Value at %d,%d: %lf (scaled) or %lf\n", mx, my, v, v / maxValue);
+        range = range * 0.0625;
+        lo = v - range * 0.5;
+        hi = v + range * 0.5;
+    }
+    if (oglKey('z', "Zebra-like striped scaling")) hi = lo + range * 0.0625;
+    scaleToMinMax(values, n, lo, hi, 0, maxValue);
+}
+
+#endif

@@ -1,0 +1,366 @@
+// Texture upload: filters and level chains per kind, the fast box-filter chain against a
+// plain per-channel reference, the BGRA reorderings against GL's own reading of them,
+// and the GLU route for images the fast builder cannot take.
+#include <GL/glew.h>
+
+#include <random>
+#include <set>
+#include <vector>
+
+#include "gl_context.h"
+#include "ogl/ogl.h"
+
+namespace {
+
+typedef std::vector<unsigned char> Bytes;
+
+Bytes randomBytes(size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    Bytes out(n);
+    for (auto &b : out) b = (unsigned char)gen();
+    return out;
+}
+
+// The reference: each channel of each output pixel is (a + b + c + d + 2) / 4 over the
+// 2x2 block at (2x, 2y); odd last columns and rows are left out.
+Bytes boxReference(const Bytes &src, int w, int h, int *outW, int *outH) {
+    int nw = w / 2, nh = h / 2;
+    Bytes out((size_t)nw * nh * 4);
+    for (int y = 0; y < nh; y++)
+        for (int x = 0; x < nw; x++)
+            for (int ch = 0; ch < 4; ch++) {
+                auto at = [&](int px, int py) { return (int)src[((size_t)py * w + px) * 4 + ch]; };
+                int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) +
+                          at(2 * x + 1, 2 * y + 1);
+                out[((size_t)y * nw + x) * 4 + ch] = (unsigned char)((sum + 2) / 4);
+            }
+    *outW = nw;
+    *outH = nh;
+    return out;
+}
+
+int levelParam(int level, GLenum what) {
+    GLint v = -1;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, what, &v);
+    return v;
+}
+
+// Number of levels with a non-zero width, counting from 0.
+int levelCount() {
+    int n = 0;
+    while (n < 20 && levelParam(n, GL_TEXTURE_WIDTH) > 0) n++;
+    return n;
+}
+
+int texParam(GLenum what) {
+    GLint v = -1;
+    glGetTexParameteriv(GL_TEXTURE_2D, what, &v);
+    return v;
+}
+
+Bytes readLevel(int level, GLenum format, GLenum type, size_t bytesPerPixel) {
+    Bytes out((size_t)levelParam(level, GL_TEXTURE_WIDTH) * levelParam(level, GL_TEXTURE_HEIGHT) *
+              bytesPerPixel);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, level, format, type, out.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    return out;
+}
+
+class Texture : public GLTest {};
+
+struct KindCase {
+    int kind;
+    int mag, min;  // expected filters (GL defaults for a kind outside 0..2)
+    int levels;    // for the 16x16 source
+};
+
+TEST_F(Texture, KindsSetFiltersWrapAndLevels) {
+    const KindCase cases[] = {
+        {oglTexture_nearest, GL_NEAREST, GL_NEAREST, 1},
+        {oglTexture_linear, GL_LINEAR, GL_LINEAR, 1},
+        {oglTexture_mipmap, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, 5},
+        {3, GL_LINEAR, GL_NEAREST_MIPMAP_LINEAR, 1},
+    };
+    Bytes src = randomBytes(16 * 16 * 4, 1);
+    for (const KindCase &c : cases) {
+        SCOPED_TRACE(c.kind);
+        for (int wrap : {GL_REPEAT, GL_CLAMP_TO_EDGE}) {
+            oglTexture tex(src.data(), 16, 16, (oglTexture_t)c.kind, GL_RGBA, GL_UNSIGNED_BYTE, GL_RGBA8,
+                           wrap, GL_TEXTURE_2D);
+            GLint bound = 0;
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+            EXPECT_EQ((GLuint)bound, tex.handle);
+            EXPECT_EQ(texParam(GL_TEXTURE_MAG_FILTER), c.mag);
+            EXPECT_EQ(texParam(GL_TEXTURE_MIN_FILTER), c.min);
+            EXPECT_EQ(texParam(GL_TEXTURE_WRAP_S), wrap);
+            EXPECT_EQ(texParam(GL_TEXTURE_WRAP_T), wrap);
+            EXPECT_EQ(levelCount(), c.levels);
+            for (int level = 0; level < c.levels; level++) {
+                EXPECT_EQ(levelParam(level, GL_TEXTURE_WIDTH), 16 >> level);
+                EXPECT_EQ(levelParam(level, GL_TEXTURE_HEIGHT), 16 >> level);
+            }
+            EXPECT_EQ(readLevel(0, GL_RGBA, GL_UNSIGNED_BYTE, 4), src);
+        }
+    }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+TEST_F(Texture, FastChainMatchesBoxReferenceOnEverySize) {
+    for (int side : {1, 2, 3, 5, 7, 8, 13, 16, 33, 64, 100}) {
+        SCOPED_TRACE(side);
+        Bytes src = randomBytes((size_t)side * side * 4, side);
+        oglTexture tex(src.data(), side, side, oglTexture_mipmap, GL_RGBA, GL_UNSIGNED_BYTE, GL_RGBA8,
+                       GL_REPEAT, GL_TEXTURE_2D);
+        Bytes expected = src;
+        int w = side, h = side, level = 0;
+        while (w > 0) {
+            SCOPED_TRACE(level);
+            ASSERT_EQ(levelParam(level, GL_TEXTURE_WIDTH), w);
+            ASSERT_EQ(levelParam(level, GL_TEXTURE_HEIGHT), h);
+            EXPECT_EQ(readLevel(level, GL_RGBA, GL_UNSIGNED_BYTE, 4), expected);
+            expected = boxReference(expected, w, h, &w, &h);
+            level++;
+        }
+        EXPECT_EQ(levelCount(), level);
+    }
+}
+
+TEST_F(Texture, FiveByFiveGivesFiveTwoOne) {
+    Bytes src = randomBytes(5 * 5 * 4, 55);
+    oglTexture tex(src.data(), 5, 5, oglTexture_mipmap, GL_RGBA, GL_UNSIGNED_BYTE, GL_RGBA8, GL_REPEAT,
+                   GL_TEXTURE_2D);
+    ASSERT_EQ(levelCount(), 3);
+    EXPECT_EQ(levelParam(1, GL_TEXTURE_WIDTH), 2);
+    EXPECT_EQ(levelParam(2, GL_TEXTURE_WIDTH), 1);
+    Bytes level1 = readLevel(1, GL_RGBA, GL_UNSIGNED_BYTE, 4);
+    for (int ch = 0; ch < 4; ch++) {
+        int sum = src[0 + ch] + src[4 + ch] + src[20 + ch] + src[24 + ch];  // (0,0) (1,0) (0,1) (1,1)
+        EXPECT_EQ(level1[ch], (sum + 2) / 4);
+    }
+}
+
+TEST(FastRow, RoundsHalvesUpPerChannel) {
+    // Byte 0 sees 0,0,0,1 (-> 0); byte 1 sees 0,0,1,1 (a half, rounds up to 1); byte 2
+    // sees 255 four times (stays 255); byte 3 sees 1,2,3,4 (2.5 -> 3).
+    auto word = [](unsigned b0, unsigned b1, unsigned b2, unsigned b3) {
+        return b0 | b1 << 8 | b2 << 16 | b3 << 24;
+    };
+    const unsigned int row0[2] = {word(0, 0, 255, 1), word(0, 0, 255, 2)};
+    const unsigned int row1[2] = {word(0, 1, 255, 3), word(1, 1, 255, 4)};
+    unsigned int out = 0;
+    oglBuildFastRow(1, row0, row1, &out);
+    EXPECT_EQ(out, word(0, 1, 255, 3));
+}
+
+TEST(FastRow, BitIdenticalToScalarFormulaForEveryLength) {
+    std::mt19937 gen(7);
+    for (int n = 0; n <= 70; n++) {
+        SCOPED_TRACE(n);
+        // Odd source widths (2n + 1) leave an unread last pixel, as odd levels do.
+        std::vector<unsigned int> row0(2 * n + 1), row1(2 * n + 1), out(n + 1, 0x12345678u);
+        for (auto &v : row0) v = gen();
+        for (auto &v : row1) v = gen();
+        if (n == 5) {  // extremes in one case
+            std::fill(row0.begin(), row0.end(), 0xFFFFFFFFu);
+            std::fill(row1.begin(), row1.end(), 0xFFFFFFFFu);
+        }
+        oglBuildFastRow(n, row0.data(), row1.data(), out.data());
+        for (int i = 0; i < n; i++) {
+            unsigned int expected = 0;
+            for (int ch = 0; ch < 4; ch++) {
+                auto byte = [&](unsigned int word) { return (word >> (8 * ch)) & 0xFFu; };
+                unsigned int sum = byte(row0[2 * i]) + byte(row0[2 * i + 1]) + byte(row1[2 * i]) +
+                                   byte(row1[2 * i + 1]);
+                expected |= ((sum + 2) / 4) << (8 * ch);
+            }
+            ASSERT_EQ(out[i], expected) << "pixel " << i;
+        }
+        EXPECT_EQ(out[n], 0x12345678u) << "wrote past the row";
+    }
+}
+
+// Every combination of bytes near the ends and the middle, where rounding and carries
+// go wrong first; one combination per output pixel, the same in all four channels.
+TEST(FastRow, BitIdenticalOnEdgeByteCombinations) {
+    const unsigned edges[] = {0, 1, 2, 3, 127, 128, 129, 253, 254, 255};
+    std::vector<unsigned int> row0, row1, expected;
+    for (unsigned a : edges)
+        for (unsigned b : edges)
+            for (unsigned c : edges)
+                for (unsigned d : edges) {
+                    row0.push_back(a * 0x01010101u);
+                    row0.push_back(b * 0x01010101u);
+                    row1.push_back(c * 0x01010101u);
+                    row1.push_back(d * 0x01010101u);
+                    expected.push_back((a + b + c + d + 2) / 4 * 0x01010101u);
+                }
+    std::vector<unsigned int> out(expected.size());
+    oglBuildFastRow((int)out.size(), row0.data(), row1.data(), out.data());
+    EXPECT_EQ(out, expected);
+}
+
+// Both BGRA layouts must come out of the texture as GL itself reads the unconverted
+// source: upload it raw with glTexImage2D and compare.
+TEST_F(Texture, BgraSourcesReadAsGLReadsThem) {
+    const int side = 16;
+    Bytes src = randomBytes(side * side * 4, 99);
+    for (int type : {GL_UNSIGNED_BYTE, GL_UNSIGNED_INT_8_8_8_8_REV}) {
+        SCOPED_TRACE(type);
+        GLuint raw = 0;
+        glGenTextures(1, &raw);
+        glBindTexture(GL_TEXTURE_2D, raw);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_BGRA, type, src.data());
+        Bytes glReading = readLevel(0, GL_RGBA, GL_UNSIGNED_BYTE, 4);
+        glDeleteTextures(1, &raw);
+
+        for (oglTexture_t kind : {oglTexture_linear, oglTexture_mipmap}) {
+            oglTexture tex(src.data(), side, side, kind, GL_BGRA, type, GL_RGBA8, GL_REPEAT, GL_TEXTURE_2D);
+            EXPECT_EQ(readLevel(0, GL_RGBA, GL_UNSIGNED_BYTE, 4), glReading);
+            EXPECT_EQ(levelCount(), kind == oglTexture_mipmap ? 5 : 1);
+        }
+    }
+    // And the byte type is plainly bytes 2, 1, 0, 3.
+    oglTexture tex(src.data(), side, side, oglTexture_linear, GL_BGRA, GL_UNSIGNED_BYTE, GL_RGBA8,
+                   GL_REPEAT, GL_TEXTURE_2D);
+    Bytes rgba = readLevel(0, GL_RGBA, GL_UNSIGNED_BYTE, 4);
+    EXPECT_EQ(rgba[0], src[2]);
+    EXPECT_EQ(rgba[1], src[1]);
+    EXPECT_EQ(rgba[2], src[0]);
+    EXPECT_EQ(rgba[3], src[3]);
+}
+
+TEST(Convert, ReordersEachPixel) {
+    const unsigned char src[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    unsigned char out[8];
+    convertBGRAtoRGBA(out, src, 2);
+    EXPECT_EQ(Bytes(out, out + 8), (Bytes{3, 2, 1, 4, 7, 6, 5, 8}));
+    convertARGBtoRGBA(out, src, 2);
+    EXPECT_EQ(Bytes(out, out + 8), (Bytes{2, 3, 4, 1, 6, 7, 8, 5}));
+}
+
+TEST_F(Texture, BgraMipmap256HasNineLevelsOfConvertedPixels) {
+    Bytes src = randomBytes(256 * 256 * 4, 256);
+    Bytes rgba(src.size());
+    convertBGRAtoRGBA(rgba.data(), src.data(), 256 * 256);
+    oglTexture tex(src.data(), 256, 256, oglTexture_mipmap, GL_BGRA, GL_UNSIGNED_BYTE, GL_RGBA8,
+                   GL_REPEAT, GL_TEXTURE_2D);
+    EXPECT_EQ(levelCount(), 9);
+    int w, h;
+    EXPECT_EQ(readLevel(1, GL_RGBA, GL_UNSIGNED_BYTE, 4), boxReference(rgba, 256, 256, &w, &h));
+}
+
+// Images the fast builder cannot take go to GLU, which keeps the aspect ratio down to
+// 1x1 and filters each channel of its own type.
+TEST_F(Texture, OtherImagesGoThroughGlu) {
+    {
+        Bytes src = randomBytes(256 * 128 * 4, 3);
+        oglTexture tex(src.data(), 256, 128, oglTexture_mipmap, GL_RGBA, GL_UNSIGNED_BYTE, GL_RGBA8,
+                       GL_REPEAT, GL_TEXTURE_2D);
+        ASSERT_EQ(levelCount(), 9);
+        EXPECT_EQ(levelParam(7, GL_TEXTURE_HEIGHT), 1);
+        EXPECT_EQ(levelParam(8, GL_TEXTURE_WIDTH), 1);
+        EXPECT_EQ(levelParam(8, GL_TEXTURE_HEIGHT), 1);  // the fast chain would stop at 1x0
+    }
+    {
+        Bytes src = randomBytes(8 * 8, 4);
+        oglTexture tex(src.data(), 8, 8, oglTexture_mipmap, GL_LUMINANCE, GL_UNSIGNED_BYTE, GL_LUMINANCE8,
+                       GL_REPEAT, GL_TEXTURE_2D);
+        ASSERT_EQ(levelCount(), 4);
+        Bytes level1 = readLevel(1, GL_RED, GL_UNSIGNED_BYTE, 1);
+        int sum = src[0] + src[1] + src[8] + src[9];
+        EXPECT_NEAR(level1[0], sum / 4.0, 0.5);
+    }
+    {
+        // Square RGBA floats: 16 bytes a pixel, which the 32-bit box filter would garble.
+        std::vector<float> src(4 * 4 * 4);
+        for (size_t i = 0; i < src.size(); i++) src[i] = (float)(i % 7) / 8.0f;
+        oglTexture tex((const unsigned char *)src.data(), 4, 4, oglTexture_mipmap, GL_RGBA, GL_FLOAT,
+                       GL_RGBA32F, GL_REPEAT, GL_TEXTURE_2D);
+        ASSERT_EQ(levelCount(), 3);
+        std::vector<float> level1(2 * 2 * 4);
+        glGetTexImage(GL_TEXTURE_2D, 1, GL_RGBA, GL_FLOAT, level1.data());
+        for (int ch = 0; ch < 4; ch++) {
+            float mean = (src[ch] + src[4 + ch] + src[16 + ch] + src[20 + ch]) / 4;
+            EXPECT_NEAR(level1[ch], mean, 1e-6) << "channel " << ch;
+        }
+    }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// Rows are tightly packed whatever their byte length, and the caller's unpack alignment
+// survives the upload.
+TEST_F(Texture, OddRowLengthsArePackedTightly) {
+    Bytes src = randomBytes(5 * 3, 5);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+    oglTexture tex(src.data(), 5, 3, oglTexture_nearest, GL_LUMINANCE, GL_UNSIGNED_BYTE, GL_LUMINANCE8,
+                   GL_CLAMP_TO_EDGE, GL_TEXTURE_2D);
+    GLint alignment = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(alignment, 8);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    EXPECT_EQ(readLevel(0, GL_RED, GL_UNSIGNED_BYTE, 1), src);
+}
+
+TEST_F(Texture, NullSourceMakesTextureOfRequestedSize) {
+    struct Case {
+        oglTexture_t kind;
+        int format, type, internal, levels;
+    };
+    const Case cases[] = {
+        {oglTexture_linear, GL_RGBA, GL_UNSIGNED_BYTE, GL_RGBA8, 1},
+        {oglTexture_mipmap, GL_RGBA, GL_UNSIGNED_BYTE, GL_RGBA8, 4},
+        {oglTexture_mipmap, GL_BGRA, GL_UNSIGNED_BYTE, GL_RGBA8, 4},
+        {oglTexture_nearest, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, GL_DEPTH_COMPONENT, 1},
+        {oglTexture_linear, GL_RGBA, GL_FLOAT, GL_RGBA32F, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.format);
+        oglTexture tex(nullptr, 8, 8, c.kind, c.format, c.type, c.internal, GL_REPEAT, GL_TEXTURE_2D);
+        EXPECT_EQ(levelCount(), c.levels);
+        EXPECT_EQ(levelParam(0, GL_TEXTURE_WIDTH), 8);
+        EXPECT_EQ(levelParam(0, GL_TEXTURE_HEIGHT), 8);
+    }
+}
+
+TEST_F(Texture, OneByOneMipmapHasLevelZeroOnly) {
+    const unsigned char pixel[4] = {10, 20, 30, 40};
+    oglTexture tex(pixel, 1, 1, oglTexture_mipmap, GL_RGBA, GL_UNSIGNED_BYTE, GL_RGBA8, GL_REPEAT,
+                   GL_TEXTURE_2D);
+    EXPECT_EQ(levelCount(), 1);
+    EXPECT_EQ(readLevel(0, GL_RGBA, GL_UNSIGNED_BYTE, 4), Bytes(pixel, pixel + 4));
+}
+
+std::set<GLuint> liveTextures() {
+    std::set<GLuint> live;
+    for (GLuint name = 1; name < 5000; name++)
+        if (glIsTexture(name)) live.insert(name);
+    return live;
+}
+
+TEST_F(Texture, DestructorAndFailedConstructionReleaseTheName) {
+    std::set<GLuint> before = liveTextures();
+    GLuint name;
+    {
+        oglTexture tex(nullptr, 4, 4, oglTexture_linear, GL_RGBA, GL_UNSIGNED_BYTE, GL_RGBA8, GL_REPEAT,
+                       GL_TEXTURE_2D);
+        name = tex.handle;
+        EXPECT_TRUE(glIsTexture(name));
+    }
+    EXPECT_FALSE(glIsTexture(name));
+    // A scratch image of 2^42 bytes cannot be had.
+    EXPECT_THROW(oglTexture(nullptr, 1 << 20, 1 << 20, oglTexture_linear, GL_RGBA, GL_UNSIGNED_BYTE,
+                            GL_RGBA8, GL_REPEAT, GL_TEXTURE_2D),
+                 std::bad_alloc);
+    EXPECT_EQ(liveTextures(), before);
+}
+
+TEST_F(Texture, FastBuilderOutOfMemoryIsFatal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const unsigned char pixel[4] = {0, 0, 0, 0};
+    EXPECT_DEATH(oglBuildFast2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, 1 << 20, 1 << 20, GL_RGBA, GL_UNSIGNED_BYTE,
+                                       pixel),
+                 "FATAL OpenGL Error in oglBuildFast2DMipmaps: out of memory for the mipmap levels");
+}
+
+}  // namespace
