@@ -70,6 +70,7 @@ static void keyboard(unsigned char key, int, int) {
 }
 
 int main(int argc, char **argv) {
+    glutInitWindowPosition(0, 0);
     glutInitWindowSize(640, 360);
     glutInit(&argc, argv);
     bool empty_list = false, layout = false;

@@ -5,6 +5,8 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "panel/panel.h"
 
 const float panel_background = 0.80f;
@@ -49,57 +51,43 @@ void panelFillRect(const PanelRect &r, float grey) {
     glRecti(r.x, r.y, r.x + r.w, r.y + r.h);
 }
 
-static void line(float x0, float y0, float x1, float y1) {
-    glVertex2f(x0, y0);
-    glVertex2f(x1, y1);
+// Edges are drawn as one-pixel rectangles: they cover exactly the pixels meant,
+// where GL lines on pixel centres may land on either side.
+static void pixelRect(int x, int y, int w, int h, float grey) {
+    glColor3f(grey, grey, grey);
+    glRecti(x, y, x + w, y + h);
 }
 
 void panelDrawBevel(const PanelRect &r, bool raised) {
-    float x0 = r.x + 0.5f, y0 = r.y + 0.5f, x1 = r.x + r.w - 0.5f, y1 = r.y + r.h - 0.5f;
-    glBegin(GL_LINES);
-    glColor3f(raised ? 1.0f : 0.35f, raised ? 1.0f : 0.35f, raised ? 1.0f : 0.35f);
-    line(x0, y1, x0, y0);
-    line(x0, y0, x1, y0);
-    glColor3f(raised ? 0.35f : 1.0f, raised ? 0.35f : 1.0f, raised ? 0.35f : 1.0f);
-    line(x1, y0, x1, y1 + 0.5f);
-    line(x1, y1, x0, y1);
-    glEnd();
+    float light = raised ? 1.0f : 0.35f, dark = raised ? 0.35f : 1.0f;
+    pixelRect(r.x, r.y, r.w, 1, light);
+    pixelRect(r.x, r.y, 1, r.h, light);
+    pixelRect(r.x, r.y + r.h - 1, r.w, 1, dark);
+    pixelRect(r.x + r.w - 1, r.y, 1, r.h, dark);
 }
 
 void panelDrawFocus(const PanelRect &r) {
     glColor3f(0.1f, 0.3f, 0.9f);
-    glBegin(GL_LINE_LOOP);
-    glVertex2f(r.x - 0.5f, r.y - 0.5f);
-    glVertex2f(r.x + r.w + 0.5f, r.y - 0.5f);
-    glVertex2f(r.x + r.w + 0.5f, r.y + r.h + 0.5f);
-    glVertex2f(r.x - 0.5f, r.y + r.h + 0.5f);
-    glEnd();
+    glRecti(r.x - 1, r.y - 1, r.x + r.w + 1, r.y);
+    glRecti(r.x - 1, r.y + r.h, r.x + r.w + 1, r.y + r.h + 1);
+    glRecti(r.x - 1, r.y, r.x, r.y + r.h);
+    glRecti(r.x + r.w, r.y, r.x + r.w + 1, r.y + r.h);
 }
 
+// A small solid triangle built from pixel rows, so that it stays crisp.
 void panelDrawArrow(const PanelRect &r, bool up) {
-    float cx = r.x + r.w / 2.0f, half = r.w / 2.0f - 2.5f;
-    float top = r.y + r.h / 2.0f - half / 2, bottom = r.y + r.h / 2.0f + half / 2;
-    glColor3f(0, 0, 0);
-    glBegin(GL_TRIANGLES);
-    if (up) {
-        glVertex2f(cx, top);
-        glVertex2f(cx + half, bottom);
-        glVertex2f(cx - half, bottom);
-    } else {
-        glVertex2f(cx - half, top);
-        glVertex2f(cx + half, top);
-        glVertex2f(cx, bottom);
+    int rows = std::min(r.h / 2, (r.w - 2) / 2);
+    if (rows < 1) return;
+    int cx = r.x + (r.w - 1) / 2, top = r.y + (r.h - rows) / 2;
+    for (int i = 0; i < rows; i++) {
+        int half = up ? i : rows - 1 - i;
+        pixelRect(cx - half, top + i, 2 * half + 1, 1, 0.0f);
     }
-    glEnd();
 }
 
 void panelDrawBar(int x, int y0, int y1) {
-    glBegin(GL_LINES);
-    glColor3f(0.45f, 0.45f, 0.45f);
-    line(x + 0.5f, (float)y0, x + 0.5f, (float)y1);
-    glColor3f(1, 1, 1);
-    line(x + 1.5f, (float)y0, x + 1.5f, (float)y1);
-    glEnd();
+    pixelRect(x, y0, 1, y1 - y0, 0.45f);
+    pixelRect(x + 1, y0, 1, y1 - y0, 1.0f);
 }
 
 void panelClip(const PanelRect &r) {

@@ -1,6 +1,5 @@
-// One panel: lays its controls out in columns and hands them mouse and key events.
-// Events arrive in window pixels; the controls' area may sit inside a larger window
-// while a drop-down list is open, so they are shifted by the area's offset first.
+// One panel: lays its controls out in columns, hands them mouse and key events (in
+// panel pixels) and draws them.
 #include <GL/freeglut.h>
 
 #include <algorithm>
@@ -105,8 +104,6 @@ void GLUI::sync_live() {
 
 void GLUI::mouse(int button, int state, int x, int y) {
     if (button != GLUT_LEFT_BUTTON) return;
-    x -= offset_x_;
-    y -= offset_y_;
     if (state == GLUT_DOWN) {
         capture_ = nullptr;
         if (GLUI_Control *p = popup_owner()) {
@@ -125,11 +122,11 @@ void GLUI::mouse(int button, int state, int x, int y) {
 }
 
 void GLUI::motion(int x, int y) {
-    if (capture_) capture_->mouse_drag(x - offset_x_, y - offset_y_);
+    if (capture_) capture_->mouse_drag(x, y);
 }
 
 void GLUI::passive_motion(int x, int y) {
-    if (GLUI_Control *p = popup_owner()) p->mouse_hover(x - offset_x_, y - offset_y_);
+    if (GLUI_Control *p = popup_owner()) p->mouse_hover(x, y);
 }
 
 void GLUI::keyboard(int key) {
@@ -139,26 +136,35 @@ void GLUI::keyboard(int key) {
     if (!used && key == PANEL_KEY_TAB) focus_next();
 }
 
-// The pointer left the window: keys no longer reach the panel, so an edit in progress
-// commits and an open list closes, unless a button is held (a drag goes on outside).
+// The pointer left the panel: keys no longer reach it, so an edit in progress commits,
+// unless a button is held (a drag goes on outside) or a list is open (the pointer may
+// be on its way into the list).
 void GLUI::pointer_left() {
-    if (!capture_) set_focus(nullptr);
+    if (!capture_ && !popup_owner()) set_focus(nullptr);
 }
 
 void GLUI::display() {
-    panelDrawBegin(drawn_w_, drawn_h_, offset_x_, offset_y_);
-    PanelRect area = {0, 0, content_w_, content_h_};
-    if (flags_ == GLUI_SUBWINDOW_TOP || flags_ == GLUI_SUBWINDOW_BOTTOM) area.w = parent_w_ > 0 ? parent_w_ : content_w_;
-    if (flags_ == GLUI_SUBWINDOW_LEFT || flags_ == GLUI_SUBWINDOW_RIGHT) area.h = parent_h_ > 0 ? parent_h_ : content_h_;
-    panelDrawBevel(area, true);
+    panelDrawBegin(drawn_w_, drawn_h_, 0, 0);
+    panelDrawBevel({0, 0, drawn_w_, drawn_h_}, true);
     for (GLUI_Control *c : controls_) c->draw(c == focus_);
-    if (GLUI_Control *p = popup_owner()) p->draw_popup();
     glutSwapBuffers();
     // The first frames after a size change can be lost (the GL drawable may still
     // have its old size), so a fresh size is drawn more than once.
     if (refresh_ > 0) {
         refresh_--;
         redraw();
+    }
+}
+
+void GLUI::display_popup() {
+    GLUI_Control *p = popup_owner();
+    PanelRect r = p ? p->popup_rect() : PanelRect();
+    panelDrawBegin(r.w, r.h, -r.x, -r.y);
+    if (p) p->draw_popup();
+    glutSwapBuffers();
+    if (popup_refresh_ > 0) {
+        popup_refresh_--;
+        glutPostRedisplay();
     }
 }
 

@@ -262,6 +262,13 @@ public:
     void display();
     void open_window();
     void close_window();
+    // Window-side glue (window.cpp): which of the panel's two windows an event came
+    // from, its pixel in panel coordinates, and the pointer crossing either window.
+    bool owns_window(int window) const { return window && (window == window_ || window == popup_window_); }
+    void to_panel(int window, int *x, int *y) const;
+    void display_popup();
+    void reshape_popup();
+    void pointer_crossed(int window, bool entered);
     void reshape(int w, int h);
     // Follows the parent's size and the live variables; called on a timer.
     void check();
@@ -292,9 +299,12 @@ private:
     int parent_w_ = -1, parent_h_ = -1;
     // Window rectangle in the parent and where the controls' area sits inside it.
     PanelRect win_;
-    int offset_x_ = 0, offset_y_ = 0;
     int drawn_w_ = 0, drawn_h_ = 0;  // the window's size as GLUT last reported it
     int refresh_ = 0;
+    // A drop-down list shows in a window of its own over the parent.
+    int popup_window_ = 0;
+    int popup_refresh_ = 0;
+    bool pointer_in_panel_ = false, pointer_in_popup_ = false;
     GLUI_Control *focus_ = nullptr;
     GLUI_Control *capture_ = nullptr;
     GLUI_Control *repeating_ = nullptr;

@@ -10,7 +10,7 @@ public:
     // What a key did.
     enum Result { IGNORED, EDITED, COMMIT, COMMIT_NEXT, CANCEL };
     // Longest text the field takes; further characters are dropped.
-    static const size_t max_length = 40;
+    static constexpr size_t max_length = 40;
 
     // Starts editing text with all of it selected, so typing replaces it.
     void start(const std::string &text);

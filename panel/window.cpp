@@ -1,6 +1,7 @@
-// The panel's GLUT subwindow: creating it, its callbacks, keeping it at the parent's
-// edge as the parent is resized, and the timers. The panel never touches the parent's
-// GL state or callbacks; whenever it has to switch windows it switches back.
+// The panel's GLUT windows: creating them, their callbacks, keeping the panel at the
+// parent's edge as the parent is resized, the drop-down list's own window, and the
+// timers. The panel never touches the parent's GL state or callbacks; whenever it has
+// to switch windows it switches back.
 #include <GL/freeglut.h>
 
 #include <algorithm>
@@ -11,22 +12,43 @@
 // How often the panel looks at its parent's size and the live variables.
 static const int check_ms = 50;
 
-static GLUI *current_panel() { return GLUI_Master.find_glui(glutGetWindow()); }
+static GLUI *current_panel() {
+    int w = glutGetWindow();
+    for (GLUI *g : GLUI_Master.panels()) {
+        if (g->owns_window(w)) return g;
+    }
+    return nullptr;
+}
 
 static void on_display() {
-    if (GLUI *g = current_panel()) g->display();
+    GLUI *g = current_panel();
+    if (!g) return;
+    if (glutGetWindow() == g->get_glut_window_id()) g->display();
+    else g->display_popup();
 }
 static void on_reshape(int w, int h) {
-    if (GLUI *g = current_panel()) g->reshape(w, h);
+    GLUI *g = current_panel();
+    if (!g) return;
+    if (glutGetWindow() == g->get_glut_window_id()) g->reshape(w, h);
+    else g->reshape_popup();
 }
 static void on_mouse(int button, int state, int x, int y) {
-    if (GLUI *g = current_panel()) g->mouse(button, state, x, y);
+    if (GLUI *g = current_panel()) {
+        g->to_panel(glutGetWindow(), &x, &y);
+        g->mouse(button, state, x, y);
+    }
 }
 static void on_motion(int x, int y) {
-    if (GLUI *g = current_panel()) g->motion(x, y);
+    if (GLUI *g = current_panel()) {
+        g->to_panel(glutGetWindow(), &x, &y);
+        g->motion(x, y);
+    }
 }
 static void on_passive(int x, int y) {
-    if (GLUI *g = current_panel()) g->passive_motion(x, y);
+    if (GLUI *g = current_panel()) {
+        g->to_panel(glutGetWindow(), &x, &y);
+        g->passive_motion(x, y);
+    }
 }
 static void on_keyboard(unsigned char key, int, int) {
     if (GLUI *g = current_panel()) g->keyboard(key);
@@ -35,19 +57,15 @@ static void on_special(int key, int, int) {
     if (GLUI *g = current_panel()) g->keyboard(PANEL_KEY_SPECIAL + key);
 }
 static void on_entry(int state) {
-    if (state == GLUT_LEFT) {
-        if (GLUI *g = current_panel()) g->pointer_left();
-    }
+    if (GLUI *g = current_panel()) g->pointer_crossed(glutGetWindow(), state == GLUT_ENTERED);
 }
-
 static void on_status(int state) {
-    if (state != GLUT_HIDDEN && state != GLUT_FULLY_COVERED) {
-        if (GLUI *g = current_panel()) g->redraw();
-    }
+    if (state == GLUT_HIDDEN || state == GLUT_FULLY_COVERED) return;
+    if (GLUI *g = current_panel()) g->redraw();
 }
 
 static void on_check(int) {
-    // A copy: a check never adds or removes panels, but stay safe if one closes.
+    // A copy, in case a panel closes meanwhile.
     std::vector<GLUI *> panels = GLUI_Master.panels();
     for (GLUI *g : panels) g->check();
     glutTimerFunc(check_ms, on_check, 0);
@@ -57,12 +75,8 @@ static void on_repeat(int value) {
     if (GLUI *g = GLUI_Master.find_glui(value >> 16)) g->repeat_fired(value & 0xffff);
 }
 
-void GLUI::open_window() {
-    int previous = glutGetWindow();
-    int mode = glutGet(GLUT_INIT_DISPLAY_MODE);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-    window_ = glutCreateSubWindow(parent_, 0, 0, 1, 1);
-    glutInitDisplayMode(mode);
+static int make_window(int parent) {
+    int w = glutCreateSubWindow(parent, 0, 0, 1, 1);
     glutDisplayFunc(on_display);
     glutReshapeFunc(on_reshape);
     glutMouseFunc(on_mouse);
@@ -72,6 +86,17 @@ void GLUI::open_window() {
     glutSpecialFunc(on_special);
     glutEntryFunc(on_entry);
     glutWindowStatusFunc(on_status);
+    return w;
+}
+
+void GLUI::open_window() {
+    int previous = glutGetWindow();
+    int mode = glutGet(GLUT_INIT_DISPLAY_MODE);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+    window_ = make_window(parent_);
+    popup_window_ = make_window(parent_);
+    glutHideWindow();
+    glutInitDisplayMode(mode);
     if (previous) glutSetWindow(previous);
 
     static bool checking = false;
@@ -85,10 +110,25 @@ void GLUI::open_window() {
 
 void GLUI::close_window() {
     if (!window_) return;
-    int previous = glutGetWindow(), mine = window_;
-    window_ = 0;
+    int previous = glutGetWindow(), mine = window_, popup = popup_window_;
+    window_ = popup_window_ = 0;
+    glutDestroyWindow(popup);
     glutDestroyWindow(mine);
-    if (previous && previous != mine) glutSetWindow(previous);
+    if (previous && previous != mine && previous != popup) glutSetWindow(previous);
+}
+
+void GLUI::to_panel(int window, int *x, int *y) const {
+    if (window != popup_window_) return;
+    if (GLUI_Control *p = popup_owner()) {
+        *x += p->popup_rect().x;
+        *y += p->popup_rect().y;
+    }
+}
+
+void GLUI::pointer_crossed(int window, bool entered) {
+    if (window == popup_window_) pointer_in_popup_ = entered;
+    else pointer_in_panel_ = entered;
+    if (window == window_ && !entered) pointer_left();
 }
 
 void GLUI::check() {
@@ -109,32 +149,21 @@ void GLUI::check() {
             break;
         }
     }
+    // The pointer went off to the parent with a list open: a click there cannot reach
+    // us, so the list closes rather than staying in the way.
+    if (popup_owner() && !capture_ && !pointer_in_panel_ && !pointer_in_popup_) set_focus(nullptr);
 }
 
-// The window: the controls' area at the chosen edge, widened to the parent's size
-// along that edge, plus an open drop-down list, all kept inside the parent.
+// The controls' area at the chosen edge, stretched along that edge to the parent's size.
 void GLUI::place_window() {
     int pw = parent_w_ > 0 ? parent_w_ : content_w_;
     int ph = parent_h_ > 0 ? parent_h_ : content_h_;
-    PanelRect base = {0, 0, pw, content_h_};
-    if (flags_ == GLUI_SUBWINDOW_BOTTOM) base.y = ph - content_h_;
-    if (flags_ == GLUI_SUBWINDOW_LEFT || flags_ == GLUI_SUBWINDOW_RIGHT) base = {0, 0, content_w_, ph};
-    if (flags_ == GLUI_SUBWINDOW_RIGHT) base.x = pw - content_w_;
-
-    PanelRect w = base;
-    if (GLUI_Control *p = popup_owner()) {
-        PanelRect r = p->popup_rect();
-        r.x += base.x;
-        r.y += base.y;
-        int x0 = std::max(0, std::min(w.x, r.x)), y0 = std::max(0, std::min(w.y, r.y));
-        int x1 = std::min(pw, std::max(w.x + w.w, r.x + r.w));
-        int y1 = std::min(ph, std::max(w.y + w.h, r.y + r.h));
-        w = {x0, y0, std::max(x1 - x0, base.w), std::max(y1 - y0, base.h)};
-    }
+    PanelRect w = {0, 0, pw, content_h_};
+    if (flags_ == GLUI_SUBWINDOW_BOTTOM) w.y = ph - content_h_;
+    if (flags_ == GLUI_SUBWINDOW_LEFT || flags_ == GLUI_SUBWINDOW_RIGHT) w = {0, 0, content_w_, ph};
+    if (flags_ == GLUI_SUBWINDOW_RIGHT) w.x = pw - content_w_;
     w.w = std::max(w.w, 1);
     w.h = std::max(w.h, 1);
-    offset_x_ = base.x - w.x;
-    offset_y_ = base.y - w.y;
     bool moved = w.x != win_.x || w.y != win_.y || w.w != win_.w || w.h != win_.h;
     win_ = w;
     if (!window_ || !moved) return;
@@ -143,15 +172,39 @@ void GLUI::place_window() {
     glutPositionWindow(w.x, w.y);
     glutReshapeWindow(w.w, w.h);
     if (previous) glutSetWindow(previous);
+    if (popup_owner()) popup_changed();
 }
 
+// Shows, moves or hides the drop-down list's window to match the open list.
 void GLUI::popup_changed() {
-    place_window();
     redraw();
+    if (!window_) return;
+    int previous = glutGetWindow();
+    glutSetWindow(popup_window_);
+    if (GLUI_Control *p = popup_owner()) {
+        PanelRect r = p->popup_rect();
+        glutPositionWindow(win_.x + r.x, win_.y + r.y);
+        glutReshapeWindow(std::max(r.w, 1), std::max(r.h, 1));
+        glutShowWindow();
+        glutPopWindow();
+        glutPostRedisplay();
+        pointer_in_popup_ = false;
+    } else {
+        glutHideWindow();
+        glutPostWindowRedisplay(parent_);
+    }
+    if (previous) glutSetWindow(previous);
+}
+
+void GLUI::reshape_popup() {
+    popup_refresh_ = 2;
+    glutPostRedisplay();
 }
 
 void GLUI::redraw() {
-    if (window_) glutPostWindowRedisplay(window_);
+    if (!window_) return;
+    glutPostWindowRedisplay(window_);
+    if (popup_owner()) glutPostWindowRedisplay(popup_window_);
 }
 
 void GLUI::control_changed() {
