@@ -138,7 +138,8 @@ class PanelE2E : public ::testing::Test {
 protected:
     void SetUp() override {
         const char *src = getenv("OGL_SOURCE_DIR"), *bin = getenv("OGL_BIN_DIR");
-        ASSERT_TRUE(src && bin) << "run through ctest";
+        if (!src) src = PANEL_SOURCE_DIR;
+        if (!bin) bin = PANEL_BIN_DIR;
         // An X server of our own, alive until its stdin (our pipe) closes.
         display_.start({std::string(src) + "/scripts/with-display", "/bin/sh", "-c", "echo $DISPLAY; exec cat >/dev/null"});
         std::string d = display_.line(10);
