@@ -148,9 +148,7 @@ void GLUI::display() {
     panelDrawBevel({0, 0, drawn_w_, drawn_h_}, true);
     for (GLUI_Control *c : controls_) c->draw(c == focus_);
     glutSwapBuffers();
-    // The first frames after a size change can be lost (the GL drawable may still
-    // have its old size), so a fresh size is drawn more than once.
-    if (refresh_ > 0) {
+    if (refresh_ > 0) {  // see exposed()
         refresh_--;
         redraw();
     }
@@ -171,6 +169,5 @@ void GLUI::display_popup() {
 void GLUI::reshape(int w, int h) {
     drawn_w_ = w;
     drawn_h_ = h;
-    refresh_ = 2;
-    redraw();
+    exposed();
 }

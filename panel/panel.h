@@ -278,6 +278,7 @@ public:
     void control_changed();  // redraw the panel and the parent
     void layout_changed();   // a control was added or changed size
     void redraw();
+    void exposed();          // shown again or resized
     void popup_changed();    // a drop-down opened or closed
     void start_repeat(GLUI_Control *c, int delay_ms);
     void repeat_fired(unsigned generation);

@@ -61,7 +61,7 @@ static void on_entry(int state) {
 }
 static void on_status(int state) {
     if (state == GLUT_HIDDEN || state == GLUT_FULLY_COVERED) return;
-    if (GLUI *g = current_panel()) g->redraw();
+    if (GLUI *g = current_panel()) g->exposed();
 }
 
 static void on_check(int) {
@@ -187,6 +187,7 @@ void GLUI::popup_changed() {
         glutReshapeWindow(std::max(r.w, 1), std::max(r.h, 1));
         glutShowWindow();
         glutPopWindow();
+        popup_refresh_ = 2;
         glutPostRedisplay();
         pointer_in_popup_ = false;
     } else {
@@ -199,6 +200,13 @@ void GLUI::popup_changed() {
 void GLUI::reshape_popup() {
     popup_refresh_ = 2;
     glutPostRedisplay();
+}
+
+// Shown again, or its size changed: the first frames can be lost (the GL drawable may
+// still have its old size or not be mapped yet), so the next few are drawn twice.
+void GLUI::exposed() {
+    refresh_ = popup_refresh_ = 2;
+    redraw();
 }
 
 void GLUI::redraw() {

@@ -328,6 +328,7 @@ TEST_F(PanelE2E, SpinnerArrowsHoldDragAndTyping) {
 TEST_F(PanelE2E, ListBoxPicksEveryItem) {
     start();
     for (int item : {1, 2, 3, 0}) {
+        SCOPED_TRACE("item " + std::to_string(item));
         click(box_x(), box_y());
         // The list shows over the scene once the panel's window has grown.
         ASSERT_TRUE(wait_list_open()) << "list did not open";
