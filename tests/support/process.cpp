@@ -22,7 +22,7 @@ std::string readFile(const std::string &path) {
 
 std::string binPath(const std::string &name) {
     const char *dir = getenv("OGL_BIN_DIR");
-    return std::string(dir ? dir : ".") + "/" + name;
+    return std::string(dir ? dir : OGL_TEST_BIN_DIR) + "/" + name;
 }
 
 ProcessResult runProcess(const std::vector<std::string> &argv, bool mergeStreams, const std::string &workdir) {

@@ -1,0 +1,207 @@
+// Spinner: a float with a text field and up/down arrows. A click on an arrow steps,
+// holding it repeats, dragging up or down on it changes the value with the motion; a
+// click in the field edits the text, which commits on Enter, Tab or leaving the field.
+#include <math.h>
+#include <stdlib.h>
+
+#include "panel/draw.h"
+#include "panel/keys.h"
+#include "panel/panel.h"
+#include "panel/spin_value.h"
+#include "panel/text_value.h"
+
+static const int arrow_w = 12;
+static const int field_w = 64;
+static const int drag_threshold = 3;  // pixels before a press on an arrow becomes a drag
+static const int repeat_first_ms = 400, repeat_next_ms = 60;
+
+GLUI_Spinner::GLUI_Spinner(GLUI *panel, const char *label, float *live, int id, GLUI_CB cb)
+    : GLUI_Control(panel, label, id, cb), live_(live ? live : &own_) {
+    shown_ = *live_;
+    panel_->add_control(this);
+}
+
+void GLUI_Spinner::set_float_limits(float low, float high, int limit_type) {
+    if (low > high) {
+        float t = low;
+        low = high;
+        high = t;
+    }
+    low_ = low;
+    high_ = high;
+    limit_type_ = limit_type;
+    set_float_val(*live_);
+}
+
+void GLUI_Spinner::set_float_val(float v) {
+    float f = (float)panelApplyLimits(v, low_, high_, limit_type_);
+    *live_ = f;
+    shown_ = f;
+    redraw();
+}
+
+void GLUI_Spinner::read_live() { shown_ = *live_; }
+
+int GLUI_Spinner::body_width() const { return field_w + arrow_w; }
+
+int GLUI_Spinner::height() const { return PANEL_ROW_H; }
+
+PanelRect GLUI_Spinner::field_rect() const {
+    PanelRect r = rect_;
+    r.x = body_x();
+    r.w = rect_.x + rect_.w - arrow_w - r.x;
+    return r;
+}
+
+PanelRect GLUI_Spinner::arrow_rect(int dir) const {
+    PanelRect r = rect_;
+    r.x = rect_.x + rect_.w - arrow_w;
+    r.w = arrow_w;
+    r.h = rect_.h / 2;
+    if (dir < 0) {
+        r.y += r.h;
+        r.h = rect_.h - r.h;
+    }
+    return r;
+}
+
+// Every change goes through here: limits, then the live variable and the callback.
+void GLUI_Spinner::commit(double v) {
+    float f = (float)panelApplyLimits(v, low_, high_, limit_type_);
+    if (!isfinite(f)) {  // beyond float range with no limit to bring it back
+        redraw();
+        return;
+    }
+    shown_ = f;
+    if (f != *live_) {
+        *live_ = f;
+        changed();
+    } else {
+        redraw();
+    }
+}
+
+void GLUI_Spinner::step(int dir) { commit(panelSpin(shown_, dir, low_, high_, limit_type_)); }
+
+void GLUI_Spinner::start_edit() {
+    editing_ = true;
+    edit_.start(panelFormatNumber(shown_));
+    redraw();
+}
+
+void GLUI_Spinner::end_edit(bool keep) {
+    if (!editing_) return;
+    editing_ = false;
+    double v;
+    if (keep && panelParseNumber(edit_.text().c_str(), &v)) {
+        commit(v);
+    } else {
+        redraw();  // refused or cancelled: the old value shows again
+    }
+}
+
+bool GLUI_Spinner::mouse_down(int x, int y) {
+    for (int dir : {1, -1}) {
+        if (!arrow_rect(dir).contains(x, y)) continue;
+        end_edit(true);
+        pressed_arrow_ = dir;
+        dragging_ = false;
+        press_y_ = y;
+        step(dir);
+        drag_base_ = shown_;
+        panel_->start_repeat(this, repeat_first_ms);
+        return true;
+    }
+    if (field_rect().contains(x, y) && !editing_) start_edit();
+    return false;
+}
+
+void GLUI_Spinner::mouse_drag(int, int y) {
+    if (!pressed_arrow_) return;
+    if (!dragging_ && abs(y - press_y_) < drag_threshold) return;
+    dragging_ = true;
+    commit(drag_base_ + (press_y_ - y) * panelSpinStep(low_, high_, limit_type_));
+}
+
+void GLUI_Spinner::mouse_up(int, int) {
+    pressed_arrow_ = 0;
+    dragging_ = false;
+    redraw();
+}
+
+void GLUI_Spinner::repeat_tick() {
+    if (!pressed_arrow_ || dragging_) return;
+    step(pressed_arrow_);
+    panel_->start_repeat(this, repeat_next_ms);
+}
+
+bool GLUI_Spinner::key(int k) {
+    if (editing_) {
+        switch (edit_.key(k)) {
+        case PanelTextEdit::IGNORED:
+            return false;
+        case PanelTextEdit::EDITED:
+            redraw();
+            break;
+        case PanelTextEdit::COMMIT:
+            end_edit(true);
+            break;
+        case PanelTextEdit::COMMIT_NEXT:
+            end_edit(true);
+            panel_->focus_next();
+            break;
+        case PanelTextEdit::CANCEL:
+            end_edit(false);
+            break;
+        }
+        return true;
+    }
+    switch (k) {
+    case PANEL_KEY_UP: step(1); return true;
+    case PANEL_KEY_DOWN: step(-1); return true;
+    case PANEL_KEY_PAGE_UP: step(10); return true;
+    case PANEL_KEY_PAGE_DOWN: step(-10); return true;
+    case PANEL_KEY_ENTER: start_edit(); return true;
+    }
+    if (k < PANEL_KEY_SPECIAL && k > 32 && k < 127) {
+        // Typing on a focused spinner starts a fresh text.
+        start_edit();
+        edit_.key(k);
+        return true;
+    }
+    return false;
+}
+
+void GLUI_Spinner::focus_lost() { end_edit(true); }
+
+void GLUI_Spinner::draw(bool focused) {
+    panelDrawText(rect_.x, rect_.y, rect_.h, label_.c_str());
+
+    PanelRect f = field_rect();
+    panelFillRect(f, 1.0f);
+    panelDrawBevel(f, false);
+    std::string text = editing_ ? edit_.text() : panelFormatNumber(shown_);
+    PanelRect inner = {f.x + 1, f.y + 1, f.w - 2, f.h - 2};
+    panelClip(inner);
+    int tx = f.x + PANEL_TEXT_PAD;
+    // Long texts scroll so that their end stays in sight.
+    int tw = panelTextWidth(text.c_str());
+    if (tw > inner.w - 2 * PANEL_TEXT_PAD) tx = inner.x + inner.w - PANEL_TEXT_PAD - tw;
+    if (editing_ && edit_.all_selected() && !text.empty()) {
+        panelFillRect({tx - 1, f.y + 2, tw + 2, f.h - 4}, 0.70f);
+    }
+    panelDrawText(tx, f.y, f.h, text.c_str());
+    if (editing_ && !edit_.all_selected()) {
+        int cx = tx + panelTextWidth(text.substr(0, edit_.cursor()).c_str());
+        panelFillRect({cx, f.y + 2, 1, f.h - 4}, 0.0f);
+    }
+    panelClipOff();
+    if (focused) panelDrawFocus(f);
+
+    for (int dir : {1, -1}) {
+        PanelRect a = arrow_rect(dir);
+        panelFillRect(a, 0.88f);
+        panelDrawBevel(a, pressed_arrow_ != dir);
+        panelDrawArrow(a, dir > 0);
+    }
+}

@@ -1,0 +1,16 @@
+// Numbers as the spinner's text field shows and reads them.
+#ifndef PANEL_TEXT_VALUE_H
+#define PANEL_TEXT_VALUE_H
+
+#include <string>
+
+// True and *out set if text is one finite decimal number (digits, sign, point,
+// exponent; spaces around it allowed). Anything else, "inf", "nan", hex, an empty
+// text or a number too large for a double is refused and *out left alone.
+bool panelParseNumber(const char *text, double *out);
+
+// Shortest plain text for a spinner value: at most three decimals, no trailing zeros,
+// "0" rather than "-0"; very large values in exponent form.
+std::string panelFormatNumber(double v);
+
+#endif

@@ -1,0 +1,459 @@
+// The panel end to end, used as a person would: panel_sample runs on an X display of
+// its own, xdotool moves, clicks, drags and types, and we read the lines the sample
+// prints on every change and look at the screen's pixels.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <math.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "panel/draw.h"
+
+static double now() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+// A child process with its standard input and output on pipes.
+class Child {
+public:
+    void start(const std::vector<std::string> &args) {
+        int in[2], out[2];
+        ASSERT_EQ(pipe(in), 0);
+        ASSERT_EQ(pipe(out), 0);
+        pid_ = fork();
+        ASSERT_GE(pid_, 0);
+        if (pid_ == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[1]);
+            close(out[0]);
+            std::vector<char *> argv;
+            for (const std::string &a : args) argv.push_back((char *)a.c_str());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        to_ = in[1];
+        from_ = out[0];
+    }
+
+    // Next whole line of output, or "" after the timeout (or at end of output).
+    std::string line(double timeout = 5) {
+        double end = now() + timeout;
+        for (;;) {
+            size_t nl = buf_.find('\n');
+            if (nl != std::string::npos) {
+                std::string l = buf_.substr(0, nl);
+                buf_.erase(0, nl + 1);
+                return l;
+            }
+            int ms = (int)((end - now()) * 1000);
+            if (ms <= 0 || from_ < 0) return "";
+            pollfd p = {from_, POLLIN, 0};
+            if (poll(&p, 1, ms) <= 0) continue;
+            char chunk[4096];
+            ssize_t n = read(from_, chunk, sizeof chunk);
+            if (n <= 0) {
+                close(from_);
+                from_ = -1;
+                return "";
+            }
+            buf_.append(chunk, n);
+        }
+    }
+
+    // Reads lines until one starts with prefix; returns it, or "" after the timeout.
+    std::string wait_for(const std::string &prefix, double timeout = 5) {
+        double end = now() + timeout;
+        while (now() < end) {
+            std::string l = line(end - now());
+            if (l.compare(0, prefix.size(), prefix) == 0) return l;
+        }
+        return "";
+    }
+
+    // Every line that arrives within the time given.
+    std::vector<std::string> drain(double seconds) {
+        std::vector<std::string> lines;
+        double end = now() + seconds;
+        for (std::string l; now() < end;) {
+            l = line(end - now());
+            if (!l.empty()) lines.push_back(l);
+        }
+        return lines;
+    }
+
+    bool running() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+    void stop(bool terminate) {
+        if (pid_ <= 0) return;
+        if (to_ >= 0) close(to_);
+        to_ = -1;
+        if (terminate) kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        if (from_ >= 0) close(from_);
+        from_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int to_ = -1, from_ = -1;
+    std::string buf_;
+};
+
+static std::string run(const std::string &cmd) {
+    std::string out;
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char b[512];
+    while (fgets(b, sizeof b, p)) out += b;
+    pclose(p);
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
+static const std::string rgb_format = "-format '%[fx:int(255*r+0.5)],%[fx:int(255*g+0.5)],%[fx:int(255*b+0.5)]'";
+static const std::string white = "255,255,255", panel_grey = "204,204,204", slate = "51,76,102";
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+class PanelE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char *src = getenv("OGL_SOURCE_DIR"), *bin = getenv("OGL_BIN_DIR");
+        if (!src) src = PANEL_SOURCE_DIR;
+        if (!bin) bin = PANEL_BIN_DIR;
+        // An X server of our own, alive until its stdin (our pipe) closes.
+        display_.start({std::string(src) + "/scripts/with-display", "/bin/sh", "-c", "echo $DISPLAY; exec cat >/dev/null"});
+        std::string d = display_.line(10);
+        ASSERT_FALSE(d.empty()) << "no X display";
+        setenv("DISPLAY", d.c_str(), 1);
+        sample_path_ = std::string(bin) + "/panel_sample";
+    }
+
+    void TearDown() override {
+        sample_.stop(true);
+        display_.stop(false);
+    }
+
+    // Starts the sample and learns where its controls are.
+    void start(const std::vector<std::string> &extra = {}) {
+        std::vector<std::string> args = {sample_path_, "--layout"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        sample_.start(args);
+        for (std::string l = sample_.line(10); l != "ready"; l = sample_.line(10)) {
+            ASSERT_FALSE(l.empty()) << "sample did not start";
+            char label[64];
+            Rect r;
+            if (sscanf(l.c_str(), "control %63s %d %d %d %d", label, &r.x, &r.y, &r.w, &r.h) == 5) {
+                std::string name = label;
+                if (name == "Size:") spinner_ = r;
+                if (name == "Colour:") list_ = r;
+                if (name == "Turn:") ball_ = r;
+            }
+        }
+        win_ = run("timeout 10 xdotool search --sync --onlyvisible --name '^panel sample$' | head -1");
+        ASSERT_FALSE(win_.empty()) << "no sample window";
+        // Ready once the panel shows: the spinner's field is white.
+        ASSERT_TRUE(wait_pixel(field_x(), field_y(), white)) << "panel never drawn";
+    }
+
+    void xdo(const std::string &args) { ASSERT_EQ(system(("xdotool " + args).c_str()), 0) << args; }
+    void move(int x, int y) { xdo("mousemove --window " + win_ + " " + std::to_string(x) + " " + std::to_string(y)); }
+    void click(int x, int y) {
+        move(x, y);
+        xdo("click 1");
+    }
+
+    // The panel sits at the window's top-left corner, so control places are window
+    // places. A spinner's arrows are its last 12 pixels; its field comes before them.
+    int arrow_x() const { return spinner_.x + spinner_.w - 6; }
+    int up_y() const { return spinner_.y + 3; }
+    int down_y() const { return spinner_.y + spinner_.h - 3; }
+    int field_x() const { return spinner_.x + spinner_.w - 30; }
+    int field_y() const { return spinner_.y + spinner_.h / 2; }
+    int box_x() const { return list_.x + list_.w - 30; }
+    int box_y() const { return list_.y + list_.h / 2; }
+    // The drop-down list opens just below the box, 14 pixels an item.
+    int item_y(int i) const { return list_.y + list_.h + 1 + 14 * i + 7; }
+    int ball_cx() const { return ball_.x + ball_.w - 23; }
+    int ball_cy() const { return ball_.y + 23; }
+
+    // The colour at a window pixel as "red,green,blue" in 0..255.
+    std::string pixel(int x, int y) {
+        return run("import -window " + win_ + " -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) + " +repage " +
+                   rgb_format + " info:- 2>/dev/null");
+    }
+    bool wait_pixel(int x, int y, const std::string &colour, double timeout = 5) {
+        double end = now() + timeout;
+        while (now() < end) {
+            if (pixel(x, y) == colour) return true;
+            usleep(50000);
+        }
+        return false;
+    }
+    // Until the drop-down list covers the scene below the box: its last item shows
+    // white, or highlighted when it is the selected one.
+    bool wait_list_open() {
+        double end = now() + 5;
+        while (now() < end) {
+            std::string p = pixel(box_x(), item_y(3) + 5);
+            if (p == white || p == "184,184,184") return true;
+            usleep(50000);
+        }
+        return false;
+    }
+
+    float spin_value(const std::string &l) { return (float)atof(l.c_str() + strlen("spinner ")); }
+
+    // Size of the panel's subwindow, "w h": of the children at the window's top-left
+    // corner, the lowest in the stacking order (the list's hidden window lies above).
+    std::string panel_geometry() {
+        return run("xwininfo -children -id " + win_ +
+                   " | sed -n 's/.*(has no name): ()  \\([0-9]*\\)x\\([0-9]*\\)+0+0 .*/\\1 \\2/p' | tail -1");
+    }
+    bool wait_geometry(const std::string &geometry, double timeout = 5) {
+        double end = now() + timeout;
+        while (now() < end) {
+            if (panel_geometry() == geometry) return true;
+            usleep(50000);
+        }
+        return false;
+    }
+
+    Child display_, sample_;
+    std::string sample_path_, win_;
+    Rect spinner_, list_, ball_;
+};
+
+static std::vector<float> matrix(const std::string &line) {
+    std::vector<float> m;
+    std::istringstream in(line.substr(strlen("rotation")));
+    for (float f; in >> f;) m.push_back(f);
+    return m;
+}
+
+static void expect_rotation(const std::vector<float> &m) {
+    ASSERT_EQ(m.size(), 16u);
+    for (int i = 0; i < 3; i++) {
+        for (int j = 0; j < 3; j++) {
+            double d = 0;
+            for (int k = 0; k < 3; k++) d += m[i * 4 + k] * m[j * 4 + k];
+            EXPECT_NEAR(d, i == j ? 1 : 0, 1e-4) << i << "," << j;
+        }
+    }
+    for (int i : {3, 7, 11, 12, 13, 14}) EXPECT_EQ(m[i], 0.0f) << i;
+    EXPECT_EQ(m[15], 1.0f);
+}
+
+TEST_F(PanelE2E, SpinnerArrowsHoldDragAndTyping) {
+    start();
+    click(arrow_x(), up_y());
+    EXPECT_EQ(sample_.wait_for("spinner"), "spinner 5.1");
+    click(arrow_x(), down_y());
+    EXPECT_EQ(sample_.wait_for("spinner"), "spinner 5");
+
+    // Holding the up arrow repeats.
+    move(arrow_x(), up_y());
+    xdo("mousedown 1");
+    std::string l;
+    for (int i = 0; i < 6; i++) l = sample_.wait_for("spinner", 3);
+    xdo("mouseup 1");
+    ASSERT_FALSE(l.empty()) << "holding did not repeat";
+    EXPECT_GT(spin_value(l), 5.5f);
+    sample_.drain(0.3);
+
+    // Dragging down from an arrow lowers the value with the motion, and keeps
+    // following outside the window, where the lower limit stops it.
+    float held = spin_value(l);
+    move(arrow_x(), up_y());
+    xdo("mousedown 1");
+    for (int dy = 4; dy <= 20; dy += 4) move(arrow_x(), up_y() + dy);
+    std::vector<std::string> lines = sample_.drain(0.4);
+    ASSERT_GE(lines.size(), 3u);
+    for (size_t i = 2; i < lines.size(); i++) EXPECT_LT(spin_value(lines[i]), spin_value(lines[i - 1])) << lines[i];
+    EXPECT_NEAR(spin_value(lines.back()), held + 0.1f - 2.0f, 0.31f);
+    move(arrow_x(), 900);
+    xdo("mouseup 1");
+    EXPECT_EQ(sample_.wait_for("spinner 0"), "spinner 0");
+
+    // Typing into the field: limited to 10, numbers only.
+    click(field_x(), field_y());
+    xdo("type 12");
+    xdo("key Return");
+    EXPECT_EQ(sample_.wait_for("spinner"), "spinner 10");
+
+    click(field_x(), field_y());
+    xdo("type 3.5");
+    xdo("key Tab");
+    EXPECT_EQ(sample_.wait_for("spinner"), "spinner 3.5");
+
+    // Refused texts leave the value: the next arrow click steps from 3.5.
+    for (const char *bad : {"abc", "12abc", "1e999", "1-2", "inf"}) {
+        click(field_x(), field_y());
+        xdo(std::string("type '") + bad + "'");
+        xdo("key Return");
+    }
+    click(field_x(), field_y());
+    xdo("type 7");
+    xdo("key Escape");
+    click(arrow_x(), up_y());
+    EXPECT_EQ(sample_.wait_for("spinner"), "spinner 3.6");
+
+    // A very long text is cut, not a crash; 40 nines clamp to 10.
+    click(field_x(), field_y());
+    xdo("type --delay 0 " + std::string(300, '9'));
+    xdo("key Return");
+    EXPECT_EQ(sample_.wait_for("spinner"), "spinner 10");
+    EXPECT_TRUE(sample_.running());
+}
+
+TEST_F(PanelE2E, ListBoxPicksEveryItem) {
+    start();
+    for (int item : {1, 2, 3, 0}) {
+        SCOPED_TRACE("item " + std::to_string(item));
+        click(box_x(), box_y());
+        // The list shows over the scene once the panel's window has grown.
+        ASSERT_TRUE(wait_list_open()) << "list did not open";
+        click(box_x(), item_y(item));
+        EXPECT_EQ(sample_.wait_for("listbox"), "listbox " + std::to_string(item));
+    }
+    // Press on the box, drag to an item and let go there.
+    move(box_x(), box_y());
+    xdo("mousedown 1");
+    ASSERT_TRUE(wait_list_open());
+    for (int y = box_y(); y <= item_y(2); y += 6) move(box_x(), y);
+    move(box_x(), item_y(2));
+    xdo("mouseup 1");
+    EXPECT_EQ(sample_.wait_for("listbox"), "listbox 2");
+    // Closed again: the scene shows below the panel.
+    EXPECT_TRUE(wait_pixel(box_x(), item_y(3) + 5, "115,26,51")) << pixel(box_x(), item_y(3) + 5);
+}
+
+TEST_F(PanelE2E, RotationBallTurnsAndStaysARotation) {
+    start();
+    move(ball_cx() - 10, ball_cy() + 5);
+    xdo("mousedown 1");
+    for (int i = 1; i <= 8; i++) move(ball_cx() - 10 + 3 * i, ball_cy() + 5 - i);
+    xdo("mouseup 1");
+    std::vector<std::string> lines = sample_.drain(0.5);
+    ASSERT_FALSE(lines.empty());
+    std::vector<float> m = matrix(lines.back());
+    expect_rotation(m);
+    EXPECT_GT(m[8], 0.2f);  // dragged rightwards: the z axis turned towards +x
+
+    // A drag that leaves the panel and the window, then a second one from there.
+    move(ball_cx(), ball_cy());
+    xdo("mousedown 1");
+    for (int i = 1; i <= 6; i++) move(ball_cx() + 40 * i, ball_cy() + 60 * i);
+    move(1200, 1000);
+    move(700, 20);
+    xdo("mouseup 1");
+    lines = sample_.drain(0.5);
+    ASSERT_FALSE(lines.empty());
+    std::vector<float> m2 = matrix(lines.back());
+    expect_rotation(m2);
+    EXPECT_NE(m2, m);
+
+    move(ball_cx() + 15, ball_cy());
+    xdo("mousedown 1");
+    for (int i = 1; i <= 5; i++) move(ball_cx() + 15, ball_cy() - 4 * i);
+    xdo("mouseup 1");
+    lines = sample_.drain(0.5);
+    ASSERT_FALSE(lines.empty());
+    expect_rotation(matrix(lines.back()));
+    EXPECT_TRUE(sample_.running());
+}
+
+TEST_F(PanelE2E, PanelFollowsTheParentsWidth) {
+    start();
+    EXPECT_TRUE(wait_geometry("640 50")) << panel_geometry();
+    xdo("windowsize " + win_ + " 900 400");
+    EXPECT_TRUE(wait_geometry("900 50")) << panel_geometry();
+    EXPECT_TRUE(wait_pixel(880, 20, panel_grey));
+    xdo("windowsize " + win_ + " 420 200");
+    EXPECT_TRUE(wait_geometry("420 50")) << panel_geometry();
+    // Still working after the moves.
+    click(arrow_x(), up_y());
+    EXPECT_EQ(sample_.wait_for("spinner"), "spinner 5.1");
+}
+
+TEST_F(PanelE2E, ScreenshotShowsTheControlsWhereTheLayoutPutsThem) {
+    start();
+    usleep(200000);
+    std::string png = "/tmp/panel_e2e_" + std::to_string(getpid()) + ".png";
+    ASSERT_EQ(system(("import -window " + win_ + " " + png).c_str()), 0);
+    auto at = [&](int x, int y) {
+        return run("convert " + png + " -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) + " +repage " + rgb_format +
+                   " info:-");
+    };
+    EXPECT_EQ(at(field_x(), field_y() + 5), white);  // field, below the text
+    EXPECT_EQ(at(spinner_.x + spinner_.w + 2, 30), panel_grey);          // panel background
+    EXPECT_EQ(at(list_.x + list_.w - 40, list_.y + 2), "230,230,230");  // list box
+    EXPECT_EQ(at(list_.x + list_.w - 7, box_y()), "0,0,0");  // its arrow
+    // The bar between the spinner's and the list's columns: dark then light.
+    int bar = spinner_.x + spinner_.w + PANEL_COLUMN_GAP / 2 - 1;
+    EXPECT_EQ(at(bar, 30), "115,115,115");
+    EXPECT_EQ(at(bar + 1, 30), white);
+    // The ball is shaded: neither background nor flat.
+    std::string centre = at(ball_cx(), ball_cy());
+    EXPECT_NE(centre, panel_grey);
+    EXPECT_NE(at(ball_cx() - 15, ball_cy() + 10), centre);
+    EXPECT_EQ(at(ball_cx() + 30, ball_cy()), panel_grey);
+    // Below the panel the scene's "Slate" background.
+    EXPECT_EQ(at(320, 55), slate);
+    if (!HasFailure()) unlink(png.c_str());
+}
+
+TEST_F(PanelE2E, EmptyListAndStrayInputDoNoHarm) {
+    start({"--empty-list"});
+    click(box_x(), box_y());
+    usleep(200000);
+    EXPECT_EQ(pixel(box_x(), item_y(3) + 5), slate);  // nothing opened
+    xdo("key Down Up Return space Escape");
+    xdo("type 'hello'");
+    // Keys and clicks on the bare panel and a spinner hold that leaves the window.
+    click(spinner_.x + spinner_.w + 2, 40);
+    xdo("type 'xyz'");
+    move(arrow_x(), up_y());
+    xdo("mousedown 1");
+    move(arrow_x(), 300);
+    move(5000, 5000);
+    xdo("mouseup 1");
+    sample_.drain(0.3);
+    EXPECT_TRUE(sample_.running());
+    // The panel still answers.
+    click(field_x(), field_y());
+    xdo("type 4");
+    xdo("key Return");
+    EXPECT_EQ(sample_.wait_for("spinner"), "spinner 4");
+}
+
+TEST_F(PanelE2E, ProgramChangesShowOnThePanel) {
+    start();
+    click(arrow_x(), up_y());
+    EXPECT_EQ(sample_.wait_for("spinner"), "spinner 5.1");
+    // 'r' in the scene resets the live variables and calls sync_live.
+    move(300, 200);
+    xdo("key r");
+    EXPECT_EQ(sample_.wait_for("reset"), "reset");
+    click(arrow_x(), up_y());
+    EXPECT_EQ(sample_.wait_for("spinner"), "spinner 5.1");
+}
