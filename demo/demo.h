@@ -42,10 +42,12 @@ void Check(const char *where);
 [[noreturn]] void Exit(const char *where, const char *what);
 
 // The control panel (needs the panel library): make_list adds one list box whose item
-// ids are the names' indices; make_panel builds the whole panel on top of the window.
+// ids are the names' indices; make_panel puts the panel along the top of the window and
+// add_panel_controls fills it, control by control.
 class GLUI;
 void make_list(GLUI *glui, const char *label, int *live, const char *names[]);
 void make_panel(int window);
+void add_panel_controls(GLUI *glui);
 
 // Models, sent inside an open glBegin block (the torus closes and reopens it).
 void drawSphere();

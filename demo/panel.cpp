@@ -11,8 +11,12 @@ void make_list(GLUI *glui, const char *label, int *live, const char *names[]) {
 }
 
 void make_panel(int window) {
-    GLUI *glui = GLUI_Master.create_glui_subwindow(window, GLUI_SUBWINDOW_TOP);
+    add_panel_controls(GLUI_Master.create_glui_subwindow(window, GLUI_SUBWINDOW_TOP));
+}
 
+// Five columns: the spinners, the list boxes, then one rotation ball in each of the last
+// three, with a bar after the first and the second column only.
+void add_panel_controls(GLUI *glui) {
     (new GLUI_Spinner(glui, "X:", &spin_x, -1, GLUI_CB()))->set_float_limits(0.0, 1.0, GLUI_LIMIT_CLAMP);
     (new GLUI_Spinner(glui, "Zoom:", &zoom, -1, GLUI_CB()))->set_float_limits(0.0, 10.0, GLUI_LIMIT_CLAMP);
     (new GLUI_Spinner(glui, "SpecExp:", &specExp, -1, GLUI_CB()))->set_float_limits(0.0, 1000.0, GLUI_LIMIT_CLAMP);

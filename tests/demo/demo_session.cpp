@@ -18,7 +18,7 @@ bool onOwnDisplay() {
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     self[n > 0 ? n : 0] = 0;
     setenv("DEMO_E2E_CHILD", "1", 1);
-    ProcessResult r = runProcess({std::string(DEMO_SOURCE_DIR) + "/scripts/with-display", "-s", "1024x768x24",
+    ProcessResult r = runProcess({std::string(OGL_TEST_SOURCE_DIR) + "/scripts/with-display", "-s", "1024x768x24",
                                   self, "--gtest_filter=" + filter},
                                  true);
     unsetenv("DEMO_E2E_CHILD");
@@ -57,7 +57,7 @@ std::string shell(const std::string &command) {
 
 DemoSession::DemoSession() {
     dir = makeTempDir();
-    std::string src = std::string(DEMO_SOURCE_DIR) + "/demo/";
+    std::string src = std::string(OGL_TEST_SOURCE_DIR) + "/demo/";
     writeFile(dir + "/vertex.txt", readFile(src + "vertex.txt"));
     writeFile(dir + "/fragment.txt", readFile(src + "fragment.txt"));
     std::string bin = binPath("lighting_demo");
@@ -141,7 +141,8 @@ void DemoSession::drag(int x0, int y0, int x1, int y1) const {
 }
 
 void DemoSession::type(const std::string &text) const {
-    shell("xdotool type --delay 50 '" + text + "' key Return");
+    shell("xdotool type --delay 50 -- '" + text + "'");
+    shell("xdotool key Return");
     settle();
 }
 

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "demo/demo.h"
 #include "demo_session.h"
+#include "panel/panel.h"
 #include "process.h"
 #include "temp_files.h"
 
@@ -18,8 +20,47 @@ namespace {
 const int sphereX = 443, sphereY = 325;
 
 bool isBackground(const unsigned char *p) { return abs(p[0] - 51) <= 2 && abs(p[1] - 76) <= 2 && abs(p[2] - 102) <= 2; }
-bool isMagenta(const unsigned char *p) { return p[0] > 80 && p[2] > 80 && p[1] + 40 < p[0]; }
+bool isMagenta(const unsigned char *p) { return p[2] > 80 && abs(p[0] - p[2]) < 40 && p[1] + 60 < p[2]; }
 bool isGreen(const unsigned char *p) { return p[1] > 80 && p[0] + 40 < p[1] && p[2] + 40 < p[1]; }
+bool isYellow(const unsigned char *p) { return p[0] > 80 && p[1] > 80 && p[2] + 40 < p[1]; }
+bool isRed(const unsigned char *p) { return p[0] > 80 && p[1] + 40 < p[0] && p[2] + 40 < p[0]; }
+
+// Where the demo's controls are: the same panel built without a window gives each
+// control's place, and the demo's panel window sits at its window's top-left corner.
+const GLUI &panelLayout() {
+    static GLUI *layout = nullptr;
+    if (!layout) {
+        layout = new GLUI(0, GLUI_SUBWINDOW_TOP);
+        add_panel_controls(layout);
+    }
+    return *layout;
+}
+const GLUI_Control *panelControl(int i) { return panelLayout().controls()[i]; }
+enum { xSpinner = 0, zoomSpinner = 1, specSpinner = 2, modelList = 4, modeList = 5,
+       modelBall = 7, viewBall = 9, lightBall = 11 };
+
+// Opens a list box with a click and clicks its item `index`.
+void choose(const DemoSession &demo, int list, int index, int count) {
+    PanelRect items = static_cast<const GLUI_Listbox *>(panelControl(list))->popup_rect();
+    demo.click(items.x + items.w / 2, items.y - 6);
+    int itemH = (items.h - 2) / count;
+    demo.click(items.x + 20, items.y + 1 + index * itemH + itemH / 2);
+    demo.settle();
+}
+
+// Clicks a spinner's text field, types the text and Enter.
+void typeInto(const DemoSession &demo, int spinner, const std::string &text) {
+    const PanelRect &r = panelControl(spinner)->rect();
+    demo.click(r.x + r.w - 30, r.y + 7);
+    demo.type(text);
+}
+
+// Drags across a rotation ball (the square at the right of the control).
+void turnBall(const DemoSession &demo, int ball) {
+    const PanelRect &r = panelControl(ball)->rect();
+    int x = r.x + r.w - r.h / 2, y = r.y + r.h / 2;
+    demo.drag(x - 8, y - 4, x + 8, y + 6);
+}
 
 // Replaces a shader file at once, as an editor that saves by renaming does, so the demo
 // never reads it half-written.
@@ -106,6 +147,100 @@ TEST_F(DemoEndToEnd, WindowOfPanelHeightOrLessKeepsRunning) {
     ASSERT_EQ(p.height, 300);
     EXPECT_GT(p.count(0, 50, p.width, 300, isMagenta), 1000);
     EXPECT_EQ(demo.err(), "");
+}
+
+TEST_F(DemoEndToEnd, ChoosingEachModelOnThePanelChangesThePicture) {
+    if (!onOwnDisplay()) return;
+    DemoSession demo;
+    ASSERT_FALSE(demo.window.empty());
+    struct Step {
+        int model;
+        bool (*colour)(const unsigned char *);
+        const char *name;
+    };
+    const Step steps[] = {{1, isYellow, "Torus"}, {2, isRed, "9 Points"}, {3, isGreen, "Triangle Stack"},
+                          {0, isMagenta, "Sphere"}};
+    Picture before = demo.screenshot();
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        choose(demo, modelList, s.model, 4);
+        Picture after = demo.screenshot();
+        EXPECT_GT(changedShare(before, after), 0.005);
+        EXPECT_GT(after.count(0, 50, 800, 600, s.colour), 2000);
+        if (s.model != 0) {
+            EXPECT_EQ(after.count(0, 50, 800, 600, isMagenta), 0);
+        }
+        before = after;
+    }
+    EXPECT_TRUE(demo.running()) << demo.err();
+}
+
+// The nine points show every primitive kind differently; the line strip (entry 2) has
+// no closing segment along the bottom, the line loop (entry 3) has one.
+TEST_F(DemoEndToEnd, ChoosingEachPrimitiveOnThePanelChangesThePicture) {
+    if (!onOwnDisplay()) return;
+    DemoSession demo;
+    ASSERT_FALSE(demo.window.empty());
+    choose(demo, modelList, 2, 4);
+    std::vector<Picture> shots;
+    for (int i = 0; i < 9; i++) {
+        choose(demo, modeList, i, 9);
+        shots.push_back(demo.screenshot());
+        EXPECT_GT(shots.back().count(0, 50, 800, 600, isRed), 50) << render_mode_names[i];
+    }
+    for (int i = 0; i < 9; i++)
+        for (int j = i + 1; j < 9; j++)
+            EXPECT_GT(changedShare(shots[i], shots[j]), 0.0005) << render_mode_names[i] << " vs " << render_mode_names[j];
+    // (0.15, 0) lies on the loop's closing segment only.
+    const int bottomX = 465, bottomY = 325;
+    EXPECT_TRUE(isBackground(shots[2].at(bottomX, bottomY)));
+    EXPECT_TRUE(isRed(shots[3].at(bottomX, bottomY)));
+    // Ten-pixel points: nine small squares only.
+    EXPECT_LT(shots[0].count(0, 50, 800, 600, isRed), 9 * 100 + 50);
+    EXPECT_TRUE(demo.running()) << demo.err();
+}
+
+TEST_F(DemoEndToEnd, TurningARotationBallChangesThePicture) {
+    if (!onOwnDisplay()) return;
+    DemoSession demo;
+    ASSERT_FALSE(demo.window.empty());
+    // The sphere looks the same however it turns, so its ball is tried on the torus.
+    struct Step {
+        int ball, model;
+        const char *name;
+    };
+    for (const Step &s : {Step{viewBall, 0, "View"}, Step{lightBall, 0, "Light"}, Step{modelBall, 1, "Model"}}) {
+        SCOPED_TRACE(s.name);
+        if (s.model) choose(demo, modelList, s.model, 4);
+        Picture before = demo.screenshot();
+        turnBall(demo, s.ball);
+        EXPECT_GT(changedShare(before, demo.screenshot()), 0.002);
+    }
+    EXPECT_TRUE(demo.running()) << demo.err();
+}
+
+// Typed values beyond a spinner's limits are clamped: 12 in "Zoom:" draws exactly what
+// 10 does (the sphere then fills the view), and -1 in "X:" what 0 does.
+TEST_F(DemoEndToEnd, TypedSpinnerValuesAreClampedToTheirLimits) {
+    if (!onOwnDisplay()) return;
+    DemoSession demo;
+    ASSERT_FALSE(demo.window.empty());
+    Picture start = demo.screenshot();
+    typeInto(demo, xSpinner, "-1");
+    EXPECT_LT(changedShare(start, demo.screenshot()), 0.0005);
+    typeInto(demo, xSpinner, "1");
+    Picture bright = demo.screenshot();
+    EXPECT_GT(changedShare(start, bright), 0.02);  // full ambient light
+    typeInto(demo, xSpinner, "0");
+
+    typeInto(demo, zoomSpinner, "12");
+    Picture twelve = demo.screenshot();
+    EXPECT_EQ(twelve.count(0, 50, 800, 600, isBackground), 0);
+    typeInto(demo, zoomSpinner, "10");
+    EXPECT_LT(changedShare(twelve, demo.screenshot()), 0.0005);
+    typeInto(demo, zoomSpinner, "5");
+    EXPECT_GT(changedShare(twelve, demo.screenshot()), 0.01);
+    EXPECT_TRUE(demo.running()) << demo.err();
 }
 
 }  // namespace
