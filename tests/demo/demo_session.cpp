@@ -111,17 +111,24 @@ std::string DemoSession::err() const { return readFile(dir + "/demo.err"); }
 
 void DemoSession::settle(double seconds) { usleep((useconds_t)(seconds * 1e6)); }
 
-Picture DemoSession::screenshot() const {
+Picture loadPicture(const std::string &path) {
     Picture p;
-    std::string path = dir + "/shot.ppm";
-    shell("import -window " + window + " -depth 8 " + path + " 2>/dev/null");
-    std::string data = readFile(path);
+    std::string ppm = path + ".ppm";
+    shell("convert '" + path + "' -depth 8 ppm:'" + ppm + "' 2>/dev/null");
+    std::string data = readFile(ppm);
+    unlink(ppm.c_str());
     int maxval = 0, consumed = 0;
     if (sscanf(data.c_str(), "P6 %d %d %d%n", &p.width, &p.height, &maxval, &consumed) != 3) return Picture();
     size_t start = consumed + 1, size = (size_t)p.width * p.height * 3;
     if (data.size() < start + size) return Picture();
     p.rgb.assign(data.begin() + start, data.begin() + start + size);
     return p;
+}
+
+Picture DemoSession::screenshot() const {
+    std::string path = dir + "/shot.png";
+    shell("import -window " + window + " " + path + " 2>/dev/null");
+    return loadPicture(path);
 }
 
 void DemoSession::click(int x, int y) const {

@@ -23,6 +23,9 @@ struct Picture {
     int count(int x0, int y0, int x1, int y1, bool (*test)(const unsigned char *)) const;
 };
 
+// Reads any image file ImageMagick knows; empty if it cannot.
+Picture loadPicture(const std::string &path);
+
 // Share of pixels that differ by more than a small tolerance in the scene area.
 double changedShare(const Picture &a, const Picture &b);
 

@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <stdio.h>
 #include <sys/wait.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include "demo/demo.h"
@@ -241,6 +243,52 @@ TEST_F(DemoEndToEnd, TypedSpinnerValuesAreClampedToTheirLimits) {
     typeInto(demo, zoomSpinner, "5");
     EXPECT_GT(changedShare(twelve, demo.screenshot()), 0.01);
     EXPECT_TRUE(demo.running()) << demo.err();
+}
+
+// scripts/demo without a display: it runs the demo on a virtual display of its own, in
+// the current directory when that holds a shader pair, else in demo/, and saves a
+// screenshot whose path it prints.
+TEST(DemoScript, ScreenshotWithoutADisplayUsesTheShadersAtHand) {
+    std::string repo = OGL_TEST_SOURCE_DIR;
+    char scriptBin[PATH_MAX], testBin[PATH_MAX];
+    if (!realpath((repo + "/build/bin/lighting_demo").c_str(), scriptBin) ||
+        !realpath(binPath("lighting_demo").c_str(), testBin) || std::string(scriptBin) != testBin)
+        GTEST_SKIP() << "scripts/demo runs build/bin/lighting_demo, which is not the binary under test";
+
+    // A pair that shows red and green swapped: the sphere turns from magenta to green-blue.
+    std::string own = makeTempDir(), bare = makeTempDir();
+    std::string src = repo + "/demo/";
+    writeFile(own + "/vertex.txt", readFile(src + "vertex.txt"));
+    std::string fragment = readFile(src + "fragment.txt");
+    size_t at = fragment.find("gl_FragColor = vec4(lit, baseColour.a);");
+    ASSERT_NE(at, std::string::npos);
+    writeFile(own + "/fragment.txt", fragment.replace(at, 39, "gl_FragColor = vec4(lit.g, lit.r, lit.b, 1.0);"));
+
+    struct Case {
+        std::string dir;
+        bool (*colour)(const unsigned char *);
+    };
+    const char *display = getenv("DISPLAY");
+    std::string saved = display ? display : "";
+    unsetenv("DISPLAY");
+    setenv("DEMO_BUILT", "1", 1);  // the build is ours already
+    for (const Case &c : {Case{own, [](const unsigned char *p) { return p[1] > 120 && p[2] > 120 && p[0] < 60; }},
+                          Case{bare, isMagenta}}) {
+        SCOPED_TRACE(c.dir);
+        std::string shot = c.dir + "/shot.png";
+        setenv("DEMO_SCREENSHOT", shot.c_str(), 1);
+        ProcessResult r = runProcess({"/bin/bash", repo + "/scripts/demo"}, false, c.dir);
+        EXPECT_TRUE(r.exited(0)) << r.out << r.err;
+        EXPECT_EQ(r.out, shot + "\n");
+        Picture p = loadPicture(shot);
+        ASSERT_EQ(p.width, 800);
+        ASSERT_EQ(p.height, 600);
+        EXPECT_TRUE(isBackground(p.at(3, 595)));
+        EXPECT_TRUE(c.colour(p.at(sphereX, sphereY + 60)));
+    }
+    unsetenv("DEMO_BUILT");
+    unsetenv("DEMO_SCREENSHOT");
+    if (display) setenv("DISPLAY", saved.c_str(), 1);
 }
 
 }  // namespace
