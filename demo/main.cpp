@@ -11,6 +11,9 @@ int main(int argc, char **argv) {
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_DEPTH);
     int window = glutCreateWindow("GLSL Lighting Demo");
     glewInit();
+    // Without these the first frame would call through null entry points.
+    if (!GLEW_ARB_shader_objects || !GLEW_ARB_vertex_shader || !GLEW_ARB_fragment_shader)
+        Exit("start-up", "the GL driver offers no ARB shader objects with vertex and fragment shaders");
     glutDisplayFunc(main_display);
     glutReshapeFunc(main_reshape);
     mainObject = new mainObject_t;

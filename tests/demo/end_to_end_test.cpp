@@ -245,6 +245,17 @@ TEST_F(DemoEndToEnd, TypedSpinnerValuesAreClampedToTheirLimits) {
     EXPECT_TRUE(demo.running()) << demo.err();
 }
 
+TEST_F(DemoEndToEnd, DriverWithoutShaderObjectsEndsWithAMessage) {
+    if (!onOwnDisplay()) return;
+    setenv("MESA_EXTENSION_OVERRIDE", "-GL_ARB_shader_objects", 1);
+    ProcessResult r = runProcess({binPath("lighting_demo")});
+    unsetenv("MESA_EXTENSION_OVERRIDE");
+    EXPECT_TRUE(r.aborted());
+    EXPECT_EQ(r.err,
+              "FATALITY: OpenGL Error in start-up: the GL driver offers no ARB shader objects with vertex and "
+              "fragment shaders\n");
+}
+
 // scripts/demo without a display: it runs the demo on a virtual display of its own, in
 // the current directory when that holds a shader pair, else in demo/, and saves a
 // screenshot whose path it prints.
