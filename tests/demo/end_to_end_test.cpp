@@ -251,9 +251,11 @@ TEST_F(DemoEndToEnd, DriverWithoutShaderObjectsEndsWithAMessage) {
     ProcessResult r = runProcess({binPath("lighting_demo")});
     unsetenv("MESA_EXTENSION_OVERRIDE");
     EXPECT_TRUE(r.aborted());
-    EXPECT_EQ(r.err,
-              "FATALITY: OpenGL Error in start-up: the GL driver offers no ARB shader objects with vertex and "
-              "fragment shaders\n");
+    // (Mesa may add a warning of its own about the override.)
+    EXPECT_NE(r.err.find("FATALITY: OpenGL Error in start-up: the GL driver offers no ARB shader objects with "
+                         "vertex and fragment shaders\n"),
+              std::string::npos)
+        << r.err;
 }
 
 // scripts/demo without a display: it runs the demo on a virtual display of its own, in
