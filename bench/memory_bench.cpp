@@ -29,8 +29,17 @@ int main(int argc, char **argv) {
 
     frames(warm);
     long early = residentKiB();
+    printf("VmRSS after %d frames: %ld KiB\n", warm, early);
 
-    frames(total - warm - 10);
+    // The curve on the way, to tell a plateau from a steady climb.
+    int done = warm;
+    for (int mark : {1000, 2500, 5000}) {
+        if (mark >= total - 10) break;
+        frames(mark - done);
+        done = mark;
+        printf("VmRSS after %d frames: %ld KiB\n", mark, residentKiB());
+    }
+    frames(total - done - 10);
     // Every GL name handed out between the two probes belongs to one of the last ten
     // frames' programs; after them none may still be a program or a shader.
     GLhandleARB before = glCreateProgramObjectARB();
@@ -41,8 +50,8 @@ int main(int argc, char **argv) {
     for (GLhandleARB h = before + 1; h < after; h++) leftover += glIsProgram(h) || glIsShader(h);
 
     long growth = late - early;
-    printf("VmRSS after %d frames: %ld KiB; after %d frames: %ld KiB; growth %ld KiB (goal: at most 2048)\n", warm,
-           early, total, late, growth);
+    printf("VmRSS after %d frames: %ld KiB\n", total, late);
+    printf("growth from frame %d to %d: %ld KiB (goal: at most 2048)\n", warm, total, growth);
     printf("GL objects left by the last 10 frames: %d of %u names handed out (goal: 0)\n", leftover,
            after - before - 1);
     glDeleteObjectARB(before);
