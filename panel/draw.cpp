@@ -144,10 +144,10 @@ void panelDrawBall(const PanelRect &r, const float m[16]) {
     glEnable(GL_NORMALIZE);
     GLfloat dir[4] = {-0.5f, 0.7f, 1.0f, 0.0f};
     GLfloat amb[4] = {0.25f, 0.25f, 0.25f, 1};
-    GLfloat spec[4] = {0.6f, 0.6f, 0.6f, 1};
+    GLfloat specular[4] = {0.6f, 0.6f, 0.6f, 1};
     glLightfv(GL_LIGHT0, GL_POSITION, dir);
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, amb);
-    glMaterialfv(GL_FRONT, GL_SPECULAR, spec);
+    glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
     glMaterialf(GL_FRONT, GL_SHININESS, 30);
     glEnable(GL_COLOR_MATERIAL);
     glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);

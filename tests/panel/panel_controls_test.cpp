@@ -38,14 +38,14 @@ protected:
 };
 
 TEST_F(PanelControls, DemoLayoutFitsFiftyRowsInFiveColumns) {
-    float x = 0, zoom = 1, spec = 100;
+    float x = 0, zoom = 1, specExp = 100;
     int model = 0, render = 5;
     float m[3][16] = {};
     const char *names[] = {"GL_POINTS", "GL_LINES", "GL_LINE_STRIP", "GL_LINE_LOOP", "GL_TRIANGLES",
                            "GL_TRIANGLE_STRIP", "GL_TRIANGLE_FAN", "GL_QUADS", "GL_QUAD_STRIP"};
     GLUI_Control *s1 = new GLUI_Spinner(&panel, "X:", &x, -1, GLUI_CB());
     GLUI_Control *s2 = new GLUI_Spinner(&panel, "Zoom:", &zoom, -1, GLUI_CB());
-    GLUI_Control *s3 = new GLUI_Spinner(&panel, "SpecExp:", &spec, -1, GLUI_CB());
+    GLUI_Control *s3 = new GLUI_Spinner(&panel, "SpecExp:", &specExp, -1, GLUI_CB());
     new GLUI_Column(&panel, 1);
     GLUI_Listbox *l1 = new GLUI_Listbox(&panel, "Model:", &model, -1, GLUI_CB());
     GLUI_Listbox *l2 = new GLUI_Listbox(&panel, "glBegin:", &render, -1, GLUI_CB());
