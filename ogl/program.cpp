@@ -15,15 +15,14 @@ oglShaderObject::oglShaderObject(GLenum type_) : type(type_), handle(glCreateSha
 
 // Ends the process naming the file and the C library's reason.
 [[noreturn]] static void shaderFileFailure(const char *verb, const char *path, int err) {
-    const char *reason = strerror(err);
-    size_t n = strlen(verb) + strlen(path) + strlen(reason) + 8;
-    char *what = (char *)malloc(n);
-    snprintf(what, n, "%s %s: %s", verb, path, reason);
+    char what[4200];
+    snprintf(what, sizeof what, "%s %s: %s", verb, path, strerror(err));
     oglExit("reading a GLSL shader file", what);
 }
 
 void oglShaderObject::read(const char *path) {
     char *text = (char *)malloc(maxShaderBytes + 1);
+    if (!text) shaderFileFailure("no memory to read", path, ENOMEM);
     FILE *f = fopen(path, "r");
     if (!f) shaderFileFailure("cannot open", path, errno);
     size_t n = fread(text, 1, maxShaderBytes, f);
