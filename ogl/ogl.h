@@ -6,10 +6,12 @@
 #include <GL/glew.h>
 #include <GL/glut.h>
 
-#include "../ruv/viewpoint.h"
+#include "ruv/viewpoint.h"
 #include "check.h"
+#include "controller.h"
 #include "draw.h"
 #include "event.h"
+#include "framework.h"
 #include "program.h"
 #include "program_arb.h"
 #include "readback.h"
