@@ -13,11 +13,13 @@ public:
     // with status 1 without it), then creates the program and binds it to target.
     void make(int target);
 
-    // Loads the program from a file; only its first 65535 bytes are used. A file that
-    // cannot be opened is fatal.
+    // After make: loads the program from a file; only its first 65535 bytes are used. A
+    // file that cannot be opened is fatal; a rejected text is reported as set says.
     void read(const char *path);
 
-    // Binds the program and loads the zero-terminated text into it, reporting an error.
+    // After make: binds the program and loads the zero-terminated text into it. A text GL
+    // rejects is reported on standard output (its line, then GL's message) and the call
+    // returns; a GL error pending before the call is fatal.
     void set(const char *text);
 };
 
