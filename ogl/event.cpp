@@ -4,8 +4,8 @@
 // reads its 8-byte event records and keeps the button and axis tables up to date. The
 // tables and the repaint request are shared with the main thread without a lock: every
 // element is one byte or 32-bit word, read and written whole through relaxed atomics.
-#include "event.h"
-#include "event_internal.h"
+#include "ogl/event.h"
+#include "ogl/event_internal.h"
 
 #include <errno.h>
 #include <fcntl.h>

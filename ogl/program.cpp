@@ -5,8 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "check.h"
-#include "program.h"
+#include "ogl/check.h"
+#include "ogl/program.h"
 
 // Largest shader text read from a file; the rest of a longer file is ignored.
 static const size_t maxShaderBytes = 65535;

@@ -1,7 +1,7 @@
 // ARB assembly programs: creation, loading from a file or memory, and the error report
 // that shows the author where GL stopped reading.
-#include "program_arb.h"
-#include "program_arb_internal.h"
+#include "ogl/program_arb.h"
+#include "ogl/program_arb_internal.h"
 
 #include <GL/glew.h>
 #include <errno.h>
@@ -9,7 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "check.h"
+#include "ogl/check.h"
 
 // The start of line `line` (1 for the first) of text. Past the last line it stops at
 // the text's terminating zero and returns that empty end.

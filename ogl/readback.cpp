@@ -2,8 +2,8 @@
 #include <GL/glew.h>
 #include <stdlib.h>
 
-#include "check.h"
-#include "readback.h"
+#include "ogl/check.h"
+#include "ogl/readback.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "check.h"
-#include "texture.h"
+#include "ogl/check.h"
+#include "ogl/texture.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>

@@ -2,7 +2,7 @@
 // parent's edge as the parent is resized, the drop-down list's own window, and the
 // timers. The panel never touches the parent's GL state or callbacks; whenever it has
 // to switch windows it switches back.
-#include <GL/freeglut.h>
+#include <GL/glut.h>
 
 #include <algorithm>
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "demo/demo.h"
-#include "gl_context.h"
-#include "process.h"
-#include "temp_files.h"
+#include "tests/support/gl_context.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "demo_session.h"
+#include "tests/demo/demo_session.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -7,8 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "process.h"
-#include "temp_files.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_files.h"
 
 bool onOwnDisplay() {
     if (getenv("DEMO_E2E_CHILD")) return true;

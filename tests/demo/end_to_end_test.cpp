@@ -10,10 +10,10 @@
 #include <unistd.h>
 
 #include "demo/demo.h"
-#include "demo_session.h"
 #include "panel/panel.h"
-#include "process.h"
-#include "temp_files.h"
+#include "tests/demo/demo_session.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 

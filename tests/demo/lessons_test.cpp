@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "demo_session.h"
-#include "process.h"
-#include "temp_files.h"
+#include "tests/demo/demo_session.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The demo's panel, built on a panel without a window: every control, its label and
 // kind in order, the bars between the columns, and that each control writes its own
 // live variable within its limits.
-#include <GL/freeglut.h>
+#include <GL/glut.h>
 #include <gtest/gtest.h>
 
 #include <string>

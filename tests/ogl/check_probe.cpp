@@ -3,8 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "gl_context.h"
 #include "ogl/ogl.h"
+#include "tests/support/gl_context.h"
 
 static const char *badShader = "void main() { gl_FragColor = vec4(1.0) }\n";
 

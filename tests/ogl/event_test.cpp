@@ -19,7 +19,7 @@
 
 #include "ogl/event.h"
 #include "ogl/event_internal.h"
-#include "process_probe.h"
+#include "tests/ogl/process_probe.h"
 
 TEST(Toggles, FlipPerKeyCodeTakenAsUnsigned) {
     EXPECT_FALSE(oglKey('D', "Show Z-buffer onscreen.  Dark is close; white is far"));

@@ -8,7 +8,7 @@
 
 #include "ogl/event.h"
 #include "ogl/event_internal.h"
-#include "process_probe.h"
+#include "tests/ogl/process_probe.h"
 
 TEST(JoystickAbsent, QueriesAnswerAtRestAndTheDeviceIsTriedOnce) {
     std::string device = makeScratchDir() + "/js0";

@@ -10,10 +10,10 @@
 #include <fstream>
 #include <string>
 
-#include "gl_context.h"
 #include "ogl/ogl.h"
 #include "ogl/program_arb_internal.h"
-#include "process_probe.h"
+#include "tests/ogl/process_probe.h"
+#include "tests/support/gl_context.h"
 
 namespace {
 

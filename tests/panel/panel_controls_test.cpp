@@ -1,6 +1,6 @@
 // Controls on a panel without a window: layout, and clicks and keys as the panel's
 // window would hand them over, checked on the live variables and the callbacks.
-#include <GL/freeglut.h>
+#include <GL/glut.h>
 #include <gtest/gtest.h>
 #include <math.h>
 
