@@ -1,6 +1,7 @@
 // Read-back of the depth, stencil or colour buffer: the pixels of a rectangle of the
 // current frame into memory (read once per read), into a texture, and onto the whole
-// viewport as a picture with its values stretched to full contrast.
+// viewport as a picture with its values stretched to full contrast. The member calls
+// need the GL context current (GLUT thread); GL errors are fatal.
 //
 // Display keys (toggles): n shows the raw values, m stretches a window one sixteenth
 // of the range wide around the value under the mouse, z stretches the lowest sixteenth
@@ -40,12 +41,15 @@ public:
     oglReadback(const oglReadback &) = delete;
     oglReadback &operator=(const oglReadback &) = delete;
 
-    // Chooses the rectangle and buffer for the following calls; reads nothing yet.
+    // Chooses the rectangle and buffer for the following calls; reads nothing yet. A GL
+    // error already pending is fatal.
     void read(int x, int y, int w, int h, buftype type);
     // w*h pixels of 2 (depth), 1 (stencil) or 4 (colour, RGBA) bytes, rows bottom-up.
-    // The framebuffer is read at most once per read.
+    // The framebuffer is read at most once per read. Owned by the read-back; valid until
+    // a later read of a larger rectangle grows it.
     unsigned char *getData();
     // The display texture, bound to GL_TEXTURE_2D, the rectangle at its lower left.
+    // Owned by the read-back; replaced when the rectangle's size or buffer changes.
     oglTexture *getTex();
     // Stretches depth and stencil values (unless n is on) and draws the rectangle over
     // the whole viewport. Leaves identity projection and a pixel-unit modelview behind.
