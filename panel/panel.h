@@ -11,7 +11,12 @@
 // Controls are made with new and belong to their panel. Controls flow top to bottom;
 // each column control starts a new column to the right. After the user changes a value
 // the control writes its live variable, calls its callback (if any) with its id and asks
-// the parent window to redraw. Everything runs on the GLUT thread.
+// the parent window to redraw; a value the program sets through a control's set call
+// is written without the callback. Everything runs on the GLUT thread, after glutInit.
+//
+// Every control constructor takes the panel (null is fatal: a message, then abort), a
+// label (copied; null is empty) and a live variable that must outlive the panel; a null
+// live variable makes the control keep its own value.
 #ifndef PANEL_PANEL_H
 #define PANEL_PANEL_H
 
@@ -114,8 +119,10 @@ protected:
 class GLUI_Spinner : public GLUI_Control {
 public:
     GLUI_Spinner(GLUI *panel, const char *label, float *live, int id = -1, GLUI_CB cb = GLUI_CB());
+    // Limits in either order; the current value is brought inside them at once.
     void set_float_limits(float low, float high, int limit_type = GLUI_LIMIT_CLAMP);
     float get_float_val() const { return shown_; }
+    // Writes v, after the limits, to the live variable and the field; no callback.
     void set_float_val(float v);
 
     int body_width() const override;
@@ -156,8 +163,10 @@ private:
 class GLUI_Listbox : public GLUI_Control {
 public:
     GLUI_Listbox(GLUI *panel, const char *label, int *live, int id = -1, GLUI_CB cb = GLUI_CB());
+    // Appends an item (text copied); an id already there gets the new text instead.
     void add_item(int id, const char *text);
-    // Selects the item with this id; an unknown id leaves the selection as it is.
+    // Selects the item with this id and writes it to the live variable, without the
+    // callback; an unknown id leaves the selection as it is.
     void do_selection(int item_id);
     int get_int_val() const { return shown_; }
 
@@ -211,7 +220,8 @@ private:
 };
 
 // A shaded ball turned like a virtual trackball; it writes a pure rotation into a
-// 16-float matrix in OpenGL's column-major order.
+// 16-float matrix in OpenGL's column-major order (live points at 16 floats; a null live
+// starts from the identity).
 class GLUI_Rotation : public GLUI_Control {
 public:
     GLUI_Rotation(GLUI *panel, const char *label, float *live, int id = -1, GLUI_CB cb = GLUI_CB());
@@ -240,11 +250,13 @@ private:
 class GLUI {
 public:
     GLUI(int parent_window, long flags);
+    // Deletes the panel's controls and its windows; the live variables stay as they are.
     ~GLUI();
 
     // Reads every live variable afresh and shows it. The panel also does this by
     // itself a few times a second, so a program's own changes show up on their own.
     void sync_live();
+    // The panel's GLUT subwindow; 0 for a panel without a window.
     int get_glut_window_id() const { return window_; }
     int get_parent_window_id() const { return parent_; }
 
@@ -315,10 +327,13 @@ private:
 class GLUI_Master_Object {
 public:
     // A new panel in a GLUT subwindow of parent_window, placed by flags
-    // (GLUI_SUBWINDOW_TOP and friends). The current GLUT window is kept.
+    // (GLUI_SUBWINDOW_TOP and friends). The current GLUT window is kept. Never null:
+    // without glutInit, or with a parent id of 0 or less, it reports and aborts. The panel lives
+    // until it is deleted or close_all runs.
     GLUI *create_glui_subwindow(int parent_window, long flags = GLUI_SUBWINDOW_TOP);
     // The panel whose subwindow has this GLUT id, or null.
     GLUI *find_glui(int window) const;
+    // Deletes every panel, with its controls and windows.
     void close_all();
 
     // --- used by the panels ---
