@@ -328,8 +328,8 @@ class GLUI_Master_Object {
 public:
     // A new panel in a GLUT subwindow of parent_window, placed by flags
     // (GLUI_SUBWINDOW_TOP and friends). The current GLUT window is kept. Never null:
-    // without glutInit, or with a parent id of 0 or less, it reports and aborts. The panel lives
-    // until it is deleted or close_all runs.
+    // without glutInit, or with a parent id of 0 or less, it reports and aborts. The
+    // panel lives until it is deleted or close_all runs.
     GLUI *create_glui_subwindow(int parent_window, long flags = GLUI_SUBWINDOW_TOP);
     // The panel whose subwindow has this GLUT id, or null.
     GLUI *find_glui(int window) const;
