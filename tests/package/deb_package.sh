@@ -2,7 +2,8 @@
 # Makes the Debian package from the build folder with cpack and checks it with
 # dpkg-deb: its name, that Depends names Debian's runtime packages (and no -dev ones),
 # that it holds the libraries, headers, package files, programs, shaders and README,
-# and that no internal header, no file outside /usr and no build path got in.
+# that no internal header, no file outside /usr, no file another package owns and no
+# build path got in.
 # Usage: deb_package.sh build-folder
 set -euo pipefail
 tree=$1
@@ -44,6 +45,11 @@ done
 if grep -v -e '^/usr/' -e '^/usr$' -e '^$' <<<"$files"; then fail "files outside /usr"; fi
 if grep -e '_internal\.h$' -e '/panel/draw\.h$' <<<"$files"; then fail "internal headers in the package"; fi
 if grep -e '_test$' -e '_bench$' <<<"$files"; then fail "test or benchmark programs in the package"; fi
+
+# A file another installed package owns would stop dpkg installing this one.
+regular=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's#^\./#/#')
+owned=$(dpkg -S $regular 2>/dev/null | grep -v "^ogl:" || true)
+[[ -z $owned ]] || fail "files other packages own: $owned"
 
 # Package files must find things through their own place, not through this machine's
 # build folders.
