@@ -29,7 +29,10 @@ if(TARGET lighting_demo)
   install(TARGETS lighting_demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 install(FILES demo/vertex.txt demo/fragment.txt DESTINATION ${ogl_data_dir}/demo)
-if(EXISTS ${PROJECT_SOURCE_DIR}/demo/lessons)
+# The glob is looked at again by every build, so a lessons folder that appears later
+# is picked up.
+file(GLOB lessons CONFIGURE_DEPENDS LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/demo/lessons)
+if(lessons)
   install(DIRECTORY demo/lessons DESTINATION ${ogl_data_dir}/demo)
 endif()
 
@@ -81,7 +84,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${OGL_PACKAGE_CONTACT})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "OpenGL toolkit and GLSL per-pixel lighting demo")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Static libraries, headers, CMake and pkg-config files of a small C++ OpenGL toolkit\n(ruv maths and camera, ogl GL utilities and application framework, panel control\npanel), its GLSL lighting demo with the default shader pair, and example programs.")
+    "Static libraries, headers, CMake and pkg-config files of a small C++ OpenGL\ntoolkit (ruv maths and camera, ogl GL utilities and application framework,\npanel control panel), its GLSL lighting demo with the default shader pair,\nand example programs.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)
