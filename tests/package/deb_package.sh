@@ -42,6 +42,7 @@ expected=(
 for f in "${expected[@]}"; do
   grep -qx "$f" <<<"$files" || fail "the package lacks $f"
 done
+grep -q '^/usr/share/ogl/demo/lessons/[^/]*/fragment\.txt$' <<<"$files" || fail "the package lacks the lessons"
 if grep -v -e '^/usr/' -e '^/usr$' -e '^$' <<<"$files"; then fail "files outside /usr"; fi
 if grep -e '_internal\.h$' -e '/panel/draw\.h$' <<<"$files"; then fail "internal headers in the package"; fi
 if grep -e '_test$' -e '_bench$' <<<"$files"; then fail "test or benchmark programs in the package"; fi
