@@ -1,7 +1,6 @@
 // GLSL programs from two shader texts (files or strings), through the ARB shader-object
 // interface. Every compile, link and GL failure is fatal, so a program that comes back
 // has compiled and linked. The caller deletes it, which frees all three GL objects.
-// Everything here needs a current GL context with glewInit done, on the context's thread.
 #ifndef OGL_PROGRAM_H
 #define OGL_PROGRAM_H
 
@@ -17,7 +16,7 @@ public:
     explicit oglShaderObject(GLenum type);
 
     // Reads the file (at most 65535 bytes) and compiles it; a file that cannot be read
-    // ends the process with its name and the reason, a failed compile with GL's log.
+    // ends the process with its name and the reason.
     void read(const char *path);
     // Gives a zero-terminated text to GL and compiles it; GL keeps its own copy. A failed
     // compile prints the text and ends the process with GL's log.

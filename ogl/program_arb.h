@@ -13,8 +13,8 @@ public:
     // with status 1 without it), then creates the program and binds it to target.
     void make(int target);
 
-    // After make: loads the program from a file; only its first 65535 bytes are used. A
-    // file that cannot be opened is fatal; a rejected text is reported as set says.
+    // Loads the program from a file; only its first 65535 bytes are used. A file that
+    // cannot be opened is fatal.
     void read(const char *path);
 
     // After make: binds the program and loads the zero-terminated text into it. A text GL

@@ -41,12 +41,10 @@ public:
     oglReadback(const oglReadback &) = delete;
     oglReadback &operator=(const oglReadback &) = delete;
 
-    // Chooses the rectangle and buffer for the following calls; reads nothing yet. A GL
-    // error already pending is fatal.
+    // Chooses the rectangle and buffer for the following calls; reads nothing yet.
     void read(int x, int y, int w, int h, buftype type);
     // w*h pixels of 2 (depth), 1 (stencil) or 4 (colour, RGBA) bytes, rows bottom-up.
-    // The framebuffer is read at most once per read. Owned by the read-back; valid until
-    // a later read of a larger rectangle grows it.
+    // The framebuffer is read at most once per read.
     unsigned char *getData();
     // The display texture, bound to GL_TEXTURE_2D, the rectangle at its lower left.
     // Owned by the read-back; replaced when the rectangle's size or buffer changes.
