@@ -5,7 +5,7 @@
 //   scripts/with-display build/bin/memory_bench [frames]
 #include <string.h>
 
-#include "bench/demo_window.h"
+#include "demo_window.h"
 
 // Resident set size in KiB, from /proc/self/status.
 static long residentKiB() {

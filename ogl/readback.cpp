@@ -2,8 +2,8 @@
 #include <GL/glew.h>
 #include <stdlib.h>
 
-#include "ogl/check.h"
-#include "ogl/readback.h"
+#include "check.h"
+#include "readback.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>

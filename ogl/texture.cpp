@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "ogl/check.h"
-#include "ogl/texture.h"
+#include "check.h"
+#include "texture.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>

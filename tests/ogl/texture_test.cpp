@@ -7,8 +7,8 @@
 #include <set>
 #include <vector>
 
+#include "gl_context.h"
 #include "ogl/ogl.h"
-#include "tests/support/gl_context.h"
 
 namespace {
 
