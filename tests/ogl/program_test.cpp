@@ -142,6 +142,7 @@ TEST_F(ProgramFatalTest, MessagesOnBothStreamsThenAbort) {
     std::string linkFragment = "varying vec4 neverWritten;\nvoid main() { gl_FragColor = neverWritten; }\n";
     std::string linkVertex = "void main() { gl_Position = gl_Vertex; }\n";
     mkdir((dir + "/a_directory").c_str(), 0755);
+    ASSERT_EQ(mkfifo((dir + "/a_fifo").c_str(), 0644), 0);
     const FatalCase cases[] = {
         {"vertex compile error, fragment never opened", "files", dir + "/v.txt", dir + "/missing.txt", brokenText, nullptr,
          std::string("Compile error on program: ") + brokenText + "\n",
@@ -162,13 +163,19 @@ TEST_F(ProgramFatalTest, MessagesOnBothStreamsThenAbort) {
              "/nothing.txt: No such file or directory\n",
          ""},
         {"directory as a shader file", "files", dir + "/a_directory", dir + "/f.txt", nullptr, fragmentText, "",
-         "FATAL OpenGL Error in reading a GLSL shader file: cannot read " + dir + "/a_directory: Is a directory\n", ""},
+         "FATAL OpenGL Error in reading a GLSL shader file: " + dir + "/a_directory: not a regular file\n", ""},
+        // Opening a FIFO with no writer would wait for one for ever.
+        {"FIFO as a shader file", "files", dir + "/v.txt", dir + "/a_fifo", vertexText, nullptr, "",
+         "FATAL OpenGL Error in reading a GLSL shader file: " + dir + "/a_fifo: not a regular file\n", ""},
+        {"device as a shader file", "files", "/dev/zero", dir + "/f.txt", nullptr, fragmentText, "",
+         "FATAL OpenGL Error in reading a GLSL shader file: /dev/zero: not a regular file\n", ""},
     };
     for (const FatalCase &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.vertexFile) writeFile(c.vertex, c.vertexFile);
         if (c.fragmentFile) writeFile(c.fragment, c.fragmentFile);
-        std::vector<std::string> argv = {binPath("shader_probe"), c.mode, c.vertex, c.fragment};
+        // A probe that hangs is stopped, and then did not abort.
+        std::vector<std::string> argv = {"/usr/bin/timeout", "20", binPath("shader_probe"), c.mode, c.vertex, c.fragment};
 
         ProcessResult r = runProcess(argv);
         EXPECT_TRUE(r.aborted());
