@@ -21,7 +21,10 @@ namespace {
 // Largest shader text read from a file; the rest of a longer file is ignored.
 const size_t maxShaderBytes = 65535;
 // A file whose times are this old, or that we saw unchanged this long, is done being saved.
+// An empty file is what a save in place leaves between emptying and writing, and a busy
+// machine can stall the writer there, so an empty read waits longer.
 const double quietSeconds = 0.1;
+const double quietEmptySeconds = 1;
 // Longest a read waits for a file to stop changing under it before it takes what it got,
 // and longest a build goes on retrying a file that keeps being rewritten.
 const double readSettleSeconds = 1;
@@ -183,10 +186,13 @@ struct ogl_detail::ProgramBuild {
         for (int i = 0; i < files; i++) seen[i] = FileState::ofPath(paths[i]);
         double lastChange = monotonicNow();
         for (;;) {
-            bool quiet = monotonicNow() - lastChange >= quietSeconds;
+            double wait = quietSeconds;
+            for (int i = 0; i < files; i++)
+                if (seen[i].exists && seen[i].size == 0) wait = quietEmptySeconds;
+            bool quiet = monotonicNow() - lastChange >= wait;
             if (!quiet) {
                 quiet = true;
-                for (int i = 0; i < files; i++) quiet = quiet && seen[i].age() >= quietSeconds;
+                for (int i = 0; i < files; i++) quiet = quiet && seen[i].age() >= wait;
             }
             if (quiet) break;
             if (monotonicNow() >= giveUp) return false;

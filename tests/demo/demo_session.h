@@ -31,8 +31,9 @@ double changedShare(const Picture &a, const Picture &b);
 
 class DemoSession {
 public:
-    // Copies the default shaders into a scratch directory and starts the demo there.
-    DemoSession();
+    // Copies the default shaders into a scratch directory and starts the demo there; a
+    // fragment text given replaces the default fragment shader.
+    explicit DemoSession(const std::string &fragment = "");
     ~DemoSession();  // stops the demo if it still runs
 
     std::string dir;      // the demo's working directory

@@ -1,6 +1,7 @@
 // The real demo as a person uses it, each test on an X display of its own: the window,
 // the first picture, the panel's controls, live editing of the shader files, a compile
 // error, and a window squeezed to the panel's height.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
@@ -120,19 +121,129 @@ TEST_F(DemoEndToEnd, EditingTheFragmentShaderChangesTheNextFrames) {
     EXPECT_TRUE(demo.running());
 }
 
+// Saves the way an editor that writes in place does: the file is emptied, then written
+// in two halves a few milliseconds apart.
+void saveInPlace(const std::string &path, const std::string &text) {
+    int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    size_t half = text.size() / 2;
+    ASSERT_EQ(write(fd, text.data(), half), (ssize_t)half);
+    usleep(4000);
+    ASSERT_EQ(write(fd, text.data() + half, text.size() - half), (ssize_t)(text.size() - half));
+    close(fd);
+}
+
+const std::string greenFragment = "void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n";
+
+// However it is saved, a real typo still ends the demo with the compile messages.
 TEST_F(DemoEndToEnd, SyntaxErrorEndsTheDemoWithTheCompileMessages) {
+    if (!onOwnDisplay()) return;
+    const std::string broken = "void main() { gl_FragColor = vec4(1.0) }\n";
+    for (auto save : {replaceFile, saveInPlace}) {
+        DemoSession demo;
+        ASSERT_FALSE(demo.window.empty());
+        save(demo.dir + "/fragment.txt", broken);
+        int status = demo.waitForEnd(10);
+        ASSERT_NE(status, -1) << "the demo kept running";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT);
+        std::string out = demo.out(), err = demo.err();
+        EXPECT_NE(out.find("Compile error on program: " + broken + "\n"), std::string::npos) << out;
+        EXPECT_EQ(err.rfind("FATAL OpenGL Error in compilation of GLSL code:: ", 0), 0u) << err;
+        EXPECT_NE(err.find("error"), std::string::npos) << err;
+    }
+}
+
+// Saved in place over and over, with the frames reading the file all the while: no frame
+// compiles a half-written file, and every save shows.
+TEST_F(DemoEndToEnd, InPlaceSavesNeverEndTheDemo) {
     if (!onOwnDisplay()) return;
     DemoSession demo;
     ASSERT_FALSE(demo.window.empty());
+    const std::string lit = readFile(demo.dir + "/fragment.txt");
+    for (int i = 0; i < 24 && demo.running(); i++) {
+        saveInPlace(demo.dir + "/fragment.txt", i % 2 ? lit : greenFragment);
+        usleep(150000);
+    }
+    demo.settle();
+    ASSERT_TRUE(demo.running()) << demo.out() << demo.err();
+    EXPECT_EQ(demo.err(), "");
+    EXPECT_TRUE(isMagenta(demo.screenshot().at(sphereX, sphereY + 60)));
+    saveInPlace(demo.dir + "/fragment.txt", greenFragment);
+    demo.settle();
+    EXPECT_TRUE(isGreen(demo.screenshot().at(sphereX, sphereY + 60)));
+}
+
+// The red line that keep-going mode draws at the scene's bottom-left.
+bool isAlarm(const unsigned char *p) { return p[0] > 200 && p[1] < 40 && p[2] < 40; }
+int alarmPixels(const Picture &p) { return p.count(0, p.height - 30, p.width / 2, p.height, isAlarm); }
+
+size_t occurrences(const std::string &text, const std::string &what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
+
+// With GLSL_DEMO_KEEP_GOING=1 a typo is reported once and shown on the scene, the last
+// program that built goes on drawing, and the first good save brings the picture back;
+// the same for a missing file.
+TEST_F(DemoEndToEnd, KeepGoingSurvivesATypoAndAMissingFile) {
+    if (!onOwnDisplay()) return;
+    setenv("GLSL_DEMO_KEEP_GOING", "1", 1);
+    DemoSession demo;
+    ASSERT_FALSE(demo.window.empty());
+    EXPECT_EQ(alarmPixels(demo.screenshot()), 0);
+
     const std::string broken = "void main() { gl_FragColor = vec4(1.0) }\n";
     replaceFile(demo.dir + "/fragment.txt", broken);
-    int status = demo.waitForEnd(10);
-    ASSERT_NE(status, -1) << "the demo kept running";
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT);
-    std::string out = demo.out(), err = demo.err();
-    EXPECT_NE(out.find("Compile error on program: " + broken + "\n"), std::string::npos) << out;
-    EXPECT_EQ(err.rfind("FATAL OpenGL Error in compilation of GLSL code:: ", 0), 0u) << err;
-    EXPECT_NE(err.find("error"), std::string::npos) << err;
+    demo.settle(1.0);
+    ASSERT_TRUE(demo.running()) << demo.err();
+    Picture p = demo.screenshot();
+    EXPECT_TRUE(isMagenta(p.at(sphereX, sphereY + 60)));
+    EXPECT_GT(alarmPixels(p), 50);
+    EXPECT_EQ(occurrences(demo.out(), "Compile error on program: " + broken + "\n"), 1u) << demo.out();
+    EXPECT_EQ(occurrences(demo.err(), "OpenGL Error in compilation of GLSL code:: "), 1u) << demo.err();
+    EXPECT_EQ(demo.err().find("FATAL"), std::string::npos) << demo.err();
+
+    replaceFile(demo.dir + "/fragment.txt", greenFragment);
+    demo.settle();
+    p = demo.screenshot();
+    EXPECT_TRUE(isGreen(p.at(sphereX, sphereY + 60)));
+    EXPECT_EQ(alarmPixels(p), 0);
+    EXPECT_NE(demo.out().find("vertex.txt and fragment.txt build again\n"), std::string::npos) << demo.out();
+
+    std::string vertex = readFile(demo.dir + "/vertex.txt");
+    ASSERT_EQ(unlink((demo.dir + "/vertex.txt").c_str()), 0);
+    demo.settle(1.0);
+    ASSERT_TRUE(demo.running()) << demo.err();
+    p = demo.screenshot();
+    EXPECT_TRUE(isGreen(p.at(sphereX, sphereY + 60)));
+    EXPECT_GT(alarmPixels(p), 50);
+    EXPECT_EQ(occurrences(demo.err(), "OpenGL Error in reading a GLSL shader file: cannot open vertex.txt: No such "
+                                      "file or directory\n"),
+              1u)
+        << demo.err();
+
+    replaceFile(demo.dir + "/vertex.txt", vertex);
+    demo.settle();
+    p = demo.screenshot();
+    EXPECT_TRUE(isGreen(p.at(sphereX, sphereY + 60)));
+    EXPECT_EQ(alarmPixels(p), 0);
+}
+
+// Until a pair has built once there is nothing to draw with: the background and the error.
+TEST_F(DemoEndToEnd, KeepGoingWithoutAGoodProgramShowsTheBackground) {
+    if (!onOwnDisplay()) return;
+    setenv("GLSL_DEMO_KEEP_GOING", "1", 1);
+    DemoSession demo("void main() { nonsense }\n");
+    ASSERT_FALSE(demo.window.empty());
+    ASSERT_TRUE(demo.running()) << demo.err();
+    Picture p = demo.screenshot();
+    EXPECT_TRUE(isBackground(p.at(sphereX, sphereY + 60)));
+    EXPECT_GT(alarmPixels(p), 50);
+    EXPECT_EQ(p.count(0, 50, 800, 560, isBackground), 800 * 510);
+    replaceFile(demo.dir + "/fragment.txt", greenFragment);
+    demo.settle();
+    EXPECT_TRUE(isGreen(demo.screenshot().at(sphereX, sphereY + 60)));
 }
 
 TEST_F(DemoEndToEnd, WindowOfPanelHeightOrLessKeepsRunning) {
