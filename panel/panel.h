@@ -133,6 +133,8 @@ public:
 
 private:
     PanelRect field_rect() const;
+    int text_x() const;
+    int text_room() const;
     PanelRect arrow_rect(int dir) const;
     void commit(double v);
     void step(int dir);

@@ -221,6 +221,24 @@ protected:
         return false;
     }
 
+    // Share of dark (text) pixels inside the spinner's field, arrows excluded.
+    double field_ink() {
+        int x = spinner_.x + spinner_.w - 12 - 62, y = spinner_.y + 2;
+        std::string mean = run("import -window " + win_ + " -crop 60x" + std::to_string(spinner_.h - 4) + "+" +
+                               std::to_string(x) + "+" + std::to_string(y) +
+                               " +repage png:- 2>/dev/null | convert - -colorspace gray -threshold 50% -format "
+                               "'%[fx:mean]' info:- 2>/dev/null");
+        return mean.empty() ? 0 : 1 - atof(mean.c_str());
+    }
+    bool wait_ink(double least, double timeout = 5) {
+        double end = now() + timeout;
+        while (now() < end) {
+            if (field_ink() >= least) return true;
+            usleep(50000);
+        }
+        return false;
+    }
+
     float spin_value(const std::string &l) { return (float)atof(l.c_str() + strlen("spinner ")); }
 
     // Size of the panel's subwindow, "w h": of the children at the window's top-left
@@ -323,6 +341,22 @@ TEST_F(PanelE2E, SpinnerArrowsHoldDragAndTyping) {
     xdo("key Return");
     EXPECT_EQ(sample_.wait_for("spinner"), "spinner 10");
     EXPECT_TRUE(sample_.running());
+}
+
+// A text longer than the field stays on show while typing, and Home brings its start
+// into view (a caret past the field's left edge once made the whole text vanish).
+TEST_F(PanelE2E, LongTextInTheFieldStaysVisible) {
+    start();
+    ASSERT_TRUE(wait_ink(0.02)) << "the value is not shown";  // one digit
+    click(field_x(), field_y());
+    xdo("type --delay 20 1234567890123456789012345");
+    EXPECT_TRUE(wait_ink(0.15)) << field_ink();  // a field full of digits
+    xdo("key Home");
+    EXPECT_TRUE(wait_ink(0.15)) << field_ink();
+    xdo("key Delete");
+    xdo("key Return");
+    EXPECT_EQ(sample_.wait_for("spinner"), "spinner 10");  // clamped
+    EXPECT_TRUE(wait_ink(0.02));
 }
 
 TEST_F(PanelE2E, ListBoxPicksEveryItem) {
