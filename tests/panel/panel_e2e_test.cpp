@@ -429,6 +429,39 @@ TEST_F(PanelE2E, PanelFollowsTheParentsWidth) {
     EXPECT_EQ(sample_.wait_for("spinner"), "spinner 5.1");
 }
 
+// After each resize the scene below the panel is drawn in full, the area the window
+// gained included: it once stayed black until a panel change.
+TEST_F(PanelE2E, SceneIsRepaintedAfterEveryResize) {
+    start();
+    const struct {
+        int w, h;
+    } sizes[] = {{900, 500}, {420, 200}, {800, 600}, {1000, 300}, {700, 650}};
+    for (const auto &s : sizes) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        xdo("windowsize " + win_ + " " + std::to_string(s.w) + " " + std::to_string(s.h));
+        EXPECT_TRUE(wait_pixel(s.w - 10, s.h - 10, slate)) << pixel(s.w - 10, s.h - 10);
+        EXPECT_TRUE(wait_pixel(10, s.h - 10, slate)) << pixel(10, s.h - 10);
+        EXPECT_TRUE(wait_pixel(s.w - 10, 60, slate)) << pixel(s.w - 10, 60);
+    }
+}
+
+// The wire cube is as wide as it is high, in a wide window and a tall one.
+TEST_F(PanelE2E, CubeKeepsItsAspectRatio) {
+    start();
+    for (const char *size : {"640 360", "400 650"}) {
+        SCOPED_TRACE(size);
+        xdo(std::string("windowsize ") + win_ + " " + size);
+        usleep(500000);
+        // The bounding box of the cube's pale yellow lines in the scene.
+        std::string box = run("import -window " + win_ + " png:- 2>/dev/null | convert - -crop +0+50 +repage -fuzz 15% "
+                              "-fill black +opaque '#ffffcc' -trim -format '%w %h' info:- 2>/dev/null");
+        int w = 0, h = 0;
+        ASSERT_EQ(sscanf(box.c_str(), "%d %d", &w, &h), 2) << box;
+        EXPECT_GT(h, 50) << box;
+        EXPECT_NEAR(w, h, 3) << box;
+    }
+}
+
 TEST_F(PanelE2E, ScreenshotShowsTheControlsWhereTheLayoutPutsThem) {
     start();
     usleep(200000);
