@@ -370,8 +370,9 @@ TEST_F(DemoEndToEnd, DriverWithoutShaderObjectsEndsWithAMessage) {
 }
 
 // scripts/demo without a display: it runs the demo on a virtual display of its own, in
-// the current directory when that holds a shader pair, else in demo/, and saves a
-// screenshot whose path it prints.
+// the current directory when that holds a shader pair, else in demo/ (saying which and
+// why), and saves a screenshot whose path it prints. --keep-going carries a typo; a home
+// whose shader cache cannot be written gets one under build/.
 TEST(DemoScript, ScreenshotWithoutADisplayUsesTheShadersAtHand) {
     std::string repo = OGL_TEST_SOURCE_DIR;
     char scriptBin[PATH_MAX], testBin[PATH_MAX];
@@ -380,38 +381,73 @@ TEST(DemoScript, ScreenshotWithoutADisplayUsesTheShadersAtHand) {
         GTEST_SKIP() << "scripts/demo runs build/bin/lighting_demo, which is not the binary under test";
 
     // A pair that shows red and green swapped: the sphere turns from magenta to green-blue.
-    std::string own = makeTempDir(), bare = makeTempDir();
+    std::string own = makeTempDir(), bare = makeTempDir(), half = makeTempDir(), typo = makeTempDir();
     std::string src = repo + "/demo/";
     writeFile(own + "/vertex.txt", readFile(src + "vertex.txt"));
     std::string fragment = readFile(src + "fragment.txt");
     size_t at = fragment.find("gl_FragColor = vec4(lit, baseColour.a);");
     ASSERT_NE(at, std::string::npos);
     writeFile(own + "/fragment.txt", fragment.replace(at, 39, "gl_FragColor = vec4(lit.g, lit.r, lit.b, 1.0);"));
+    writeFile(half + "/fragment.txt", readFile(src + "fragment.txt"));
+    writeFile(typo + "/vertex.txt", readFile(src + "vertex.txt"));
+    writeFile(typo + "/fragment.txt", "void main() { gl_FragColor = vec4(1.0) }\n");
 
     struct Case {
         std::string dir;
-        bool (*colour)(const unsigned char *);
+        std::vector<std::string> options;
+        const char *home;   // HOME for the run, or null to keep it
+        int status;         // exit status of the script
+        std::vector<std::string> said;  // standard error holds these lines
+        bool (*colour)(const unsigned char *);  // at the sphere, when there is a shot
+    };
+    const std::string running = "demo: running in ";
+    const Case cases[] = {
+        {own, {}, nullptr, 0, {running + own + ", which holds vertex.txt and fragment.txt\n"},
+         [](const unsigned char *p) { return p[1] > 120 && p[2] > 120 && p[0] < 60; }},
+        {bare, {}, nullptr, 0,
+         {running + repo + "/demo with the default shaders: " + bare + " holds neither vertex.txt nor fragment.txt\n"},
+         isMagenta},
+        {half, {}, "/dev/null", 0,
+         {running + repo + "/demo with the default shaders: " + half + " has fragment.txt but no vertex.txt\n",
+          "demo: the Mesa shader cache /dev/null/.cache/mesa_shader_cache cannot be written; using " + repo +
+              "/build/mesa_shader_cache\n"},
+         isMagenta},
+        {typo, {"--keep-going"}, nullptr, 0,
+         {running + typo + ", which holds vertex.txt and fragment.txt (keep-going mode)\n"}, isBackground},
+        {typo, {}, nullptr, 1, {"demo: the demo ended before the screenshot\n"}, nullptr},
     };
     const char *display = getenv("DISPLAY");
-    std::string saved = display ? display : "";
+    std::string saved = display ? display : "", savedHome = getenv("HOME") ? getenv("HOME") : "";
     unsetenv("DISPLAY");
+    unsetenv("MESA_SHADER_CACHE_DIR");
     setenv("DEMO_BUILT", "1", 1);  // the build is ours already
-    for (const Case &c : {Case{own, [](const unsigned char *p) { return p[1] > 120 && p[2] > 120 && p[0] < 60; }},
-                          Case{bare, isMagenta}}) {
-        SCOPED_TRACE(c.dir);
+    setenv("DEMO_SECONDS", "2", 1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dir + " " + c.said[0]);
         std::string shot = c.dir + "/shot.png";
+        unlink(shot.c_str());
         setenv("DEMO_SCREENSHOT", shot.c_str(), 1);
-        ProcessResult r = runProcess({"/bin/bash", repo + "/scripts/demo"}, false, c.dir);
-        EXPECT_TRUE(r.exited(0)) << r.out << r.err;
-        EXPECT_EQ(r.out, shot + "\n");
+        if (c.home) setenv("HOME", c.home, 1);
+        std::vector<std::string> argv = {"/bin/bash", repo + "/scripts/demo"};
+        argv.insert(argv.end(), c.options.begin(), c.options.end());
+        ProcessResult r = runProcess(argv, false, c.dir);
+        setenv("HOME", savedHome.c_str(), 1);
+        EXPECT_TRUE(r.exited(c.status)) << r.out << r.err;
+        for (const std::string &line : c.said) EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+        if (!c.colour) continue;
+        // The path comes last (keep-going mode prints the failing source before it).
+        ASSERT_GE(r.out.size(), shot.size() + 1);
+        EXPECT_EQ(r.out.substr(r.out.size() - shot.size() - 1), shot + "\n");
         Picture p = loadPicture(shot);
         ASSERT_EQ(p.width, 800);
         ASSERT_EQ(p.height, 600);
-        EXPECT_TRUE(isBackground(p.at(3, 595)));
+        EXPECT_TRUE(isBackground(p.at(400, 100)));
         EXPECT_TRUE(c.colour(p.at(sphereX, sphereY + 60)));
+        EXPECT_EQ(alarmPixels(p) > 50, c.colour == isBackground);  // a typo is shown
     }
     unsetenv("DEMO_BUILT");
     unsetenv("DEMO_SCREENSHOT");
+    unsetenv("DEMO_SECONDS");
     if (display) setenv("DISPLAY", saved.c_str(), 1);
 }
 
