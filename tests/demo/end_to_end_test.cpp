@@ -18,11 +18,6 @@
 
 namespace {
 
-// The sphere's centre in window pixels: the scene is the 800 x 550 below the panel's
-// 50 rows, and the sphere sits 0.3 right of the origin (0.3 * 550/800 / 1.9 of the half-width).
-const int sphereX = 443, sphereY = 325;
-
-bool isBackground(const unsigned char *p) { return abs(p[0] - 51) <= 2 && abs(p[1] - 76) <= 2 && abs(p[2] - 102) <= 2; }
 bool isMagenta(const unsigned char *p) { return p[2] > 80 && abs(p[0] - p[2]) < 40 && p[1] + 60 < p[2]; }
 bool isGreen(const unsigned char *p) { return p[1] > 80 && p[0] + 40 < p[1] && p[2] + 40 < p[1]; }
 bool isYellow(const unsigned char *p) { return p[0] > 80 && p[1] > 80 && p[2] + 40 < p[1]; }
@@ -234,7 +229,7 @@ TEST_F(DemoEndToEnd, KeepGoingSurvivesATypoAndAMissingFile) {
 TEST_F(DemoEndToEnd, KeepGoingWithoutAGoodProgramShowsTheBackground) {
     if (!onOwnDisplay()) return;
     setenv("GLSL_DEMO_KEEP_GOING", "1", 1);
-    DemoSession demo("void main() { nonsense }\n");
+    DemoSession demo(std::string(OGL_TEST_SOURCE_DIR) + "/demo", "void main() { nonsense }\n");
     ASSERT_FALSE(demo.window.empty());
     ASSERT_TRUE(demo.running()) << demo.err();
     Picture p = demo.screenshot();
@@ -370,9 +365,10 @@ TEST_F(DemoEndToEnd, DriverWithoutShaderObjectsEndsWithAMessage) {
 }
 
 // scripts/demo without a display: it runs the demo on a virtual display of its own, in
-// the current directory when that holds a shader pair, else in demo/ (saying which and
-// why), and saves a screenshot whose path it prints. --keep-going carries a typo; a home
-// whose shader cache cannot be written gets one under build/.
+// the folder it is given, else in the current directory when that holds a shader pair,
+// else in demo/ (saying which and why), and saves a screenshot whose path it prints.
+// --keep-going carries a typo; a home whose shader cache cannot be written gets one under
+// build/.
 TEST(DemoScript, ScreenshotWithoutADisplayUsesTheShadersAtHand) {
     std::string repo = OGL_TEST_SOURCE_DIR;
     char scriptBin[PATH_MAX], testBin[PATH_MAX];
@@ -392,29 +388,35 @@ TEST(DemoScript, ScreenshotWithoutADisplayUsesTheShadersAtHand) {
     writeFile(typo + "/vertex.txt", readFile(src + "vertex.txt"));
     writeFile(typo + "/fragment.txt", "void main() { gl_FragColor = vec4(1.0) }\n");
 
+    auto swapped = [](const unsigned char *p) { return p[1] > 120 && p[2] > 120 && p[0] < 60; };
+    std::string ownName = own.substr(own.rfind('/') + 1), ownParent = own.substr(0, own.rfind('/'));
+
     struct Case {
-        std::string dir;
+        std::string dir;                       // where the script is started
+        std::string folder;                    // its argument, if any
         std::vector<std::string> options;
-        const char *home;   // HOME for the run, or null to keep it
-        int status;         // exit status of the script
-        std::vector<std::string> said;  // standard error holds these lines
+        const char *home;                      // HOME for the run, or null to keep it
+        int status;                            // exit status of the script
+        std::vector<std::string> said;         // standard error holds these lines
         bool (*colour)(const unsigned char *);  // at the sphere, when there is a shot
     };
     const std::string running = "demo: running in ";
     const Case cases[] = {
-        {own, {}, nullptr, 0, {running + own + ", which holds vertex.txt and fragment.txt\n"},
-         [](const unsigned char *p) { return p[1] > 120 && p[2] > 120 && p[0] < 60; }},
-        {bare, {}, nullptr, 0,
+        {own, "", {}, nullptr, 0, {running + own + ", which holds vertex.txt and fragment.txt\n"}, swapped},
+        {bare, "", {}, nullptr, 0,
          {running + repo + "/demo with the default shaders: " + bare + " holds neither vertex.txt nor fragment.txt\n"},
          isMagenta},
-        {half, {}, "/dev/null", 0,
+        // The folder wins over the pair at hand, and counts from where the script starts.
+        {own, repo + "/demo", {}, nullptr, 0, {running + repo + "/demo, the folder given\n"}, isMagenta},
+        {ownParent, ownName, {}, nullptr, 0, {running + own + ", the folder given\n"}, swapped},
+        {half, "", {}, "/dev/null", 0,
          {running + repo + "/demo with the default shaders: " + half + " has fragment.txt but no vertex.txt\n",
           "demo: the Mesa shader cache /dev/null/.cache/mesa_shader_cache cannot be written; using " + repo +
               "/build/mesa_shader_cache\n"},
          isMagenta},
-        {typo, {"--keep-going"}, nullptr, 0,
+        {typo, "", {"--keep-going"}, nullptr, 0,
          {running + typo + ", which holds vertex.txt and fragment.txt (keep-going mode)\n"}, isBackground},
-        {typo, {}, nullptr, 1, {"demo: the demo ended before the screenshot\n"}, nullptr},
+        {typo, "", {}, nullptr, 1, {"demo: the demo ended before the screenshot\n"}, nullptr},
     };
     const char *display = getenv("DISPLAY");
     std::string saved = display ? display : "", savedHome = getenv("HOME") ? getenv("HOME") : "";
@@ -423,13 +425,14 @@ TEST(DemoScript, ScreenshotWithoutADisplayUsesTheShadersAtHand) {
     setenv("DEMO_BUILT", "1", 1);  // the build is ours already
     setenv("DEMO_SECONDS", "2", 1);
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.dir + " " + c.said[0]);
-        std::string shot = c.dir + "/shot.png";
+        SCOPED_TRACE(c.dir + " " + c.folder + " " + c.said[0]);
+        std::string shot = bare + "/shot.png";
         unlink(shot.c_str());
         setenv("DEMO_SCREENSHOT", shot.c_str(), 1);
         if (c.home) setenv("HOME", c.home, 1);
         std::vector<std::string> argv = {"/bin/bash", repo + "/scripts/demo"};
         argv.insert(argv.end(), c.options.begin(), c.options.end());
+        if (!c.folder.empty()) argv.push_back(c.folder);
         ProcessResult r = runProcess(argv, false, c.dir);
         setenv("HOME", savedHome.c_str(), 1);
         EXPECT_TRUE(r.exited(c.status)) << r.out << r.err;
@@ -445,6 +448,10 @@ TEST(DemoScript, ScreenshotWithoutADisplayUsesTheShadersAtHand) {
         EXPECT_TRUE(c.colour(p.at(sphereX, sphereY + 60)));
         EXPECT_EQ(alarmPixels(p) > 50, c.colour == isBackground);  // a typo is shown
     }
+    // A folder without a pair is refused before anything runs, naming the missing file.
+    ProcessResult r = runProcess({"/bin/bash", repo + "/scripts/demo", bare}, false, own);
+    EXPECT_TRUE(r.exited(2));
+    EXPECT_EQ(r.err, "demo: " + bare + " has no vertex.txt\n");
     unsetenv("DEMO_BUILT");
     unsetenv("DEMO_SCREENSHOT");
     unsetenv("DEMO_SECONDS");
