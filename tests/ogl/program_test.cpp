@@ -123,6 +123,47 @@ TEST_F(ProgramTest, ZeroByteEndsTheText) {
     delete p;
 }
 
+// The non-fatal build hands back what the fatal report would have said, and leaves no
+// GL object behind.
+TEST_F(ProgramTest, TryFromFilesReportsInsteadOfEnding) {
+    std::string v = file("v.txt", vertexText), f = file("f.txt", fragmentText), bad = file("bad.txt", brokenText);
+    std::string linkFragment = file("link.txt", "varying vec4 neverWritten;\nvoid main() { gl_FragColor = neverWritten; }\n");
+    std::string missing = dir + "/missing.txt";
+    const struct {
+        const char *what;
+        std::string vertex, fragment;
+        oglProgramFailure expected;  // `what` compared as a prefix
+    } cases[] = {
+        {"missing file", v, missing,
+         {missing, "", "reading a GLSL shader file", "cannot open " + missing + ": No such file or directory"}},
+        {"not a regular file", dir, f, {dir, "", "reading a GLSL shader file", dir + ": not a regular file"}},
+        {"compile error", bad, f, {bad, brokenText, "compilation of GLSL code:", "0:1("}},
+        {"link error", v, linkFragment, {"", "link", "compilation of GLSL code:", "error"}},
+    };
+    GLhandleARB probe = glCreateShaderObjectARB(GL_VERTEX_SHADER_ARB);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        oglProgramFailure why;
+        EXPECT_EQ(oglTryProgramFromFiles(c.vertex.c_str(), c.fragment.c_str(), &why), nullptr);
+        EXPECT_EQ(why.file, c.expected.file);
+        EXPECT_EQ(why.name, c.expected.name);
+        EXPECT_EQ(why.where, c.expected.where);
+        EXPECT_NE(why.what.find(c.expected.what), std::string::npos) << why.what;
+        // The objects this build made are gone: none between the probe and a new one.
+        GLhandleARB next = glCreateShaderObjectARB(GL_VERTEX_SHADER_ARB);
+        for (GLhandleARB h = probe + 1; h < next; h++) EXPECT_FALSE(glIsShader(h) || glIsProgram(h)) << h;
+        glDeleteObjectARB(probe);
+        probe = next;
+    }
+    glDeleteObjectARB(probe);
+    oglProgramFailure untouched{"x", "y", "z", "w"};
+    oglProgramObject *p = oglTryProgramFromFiles(v.c_str(), f.c_str(), &untouched);
+    expectLinked(p);
+    delete p;
+    EXPECT_EQ(untouched.file, "x");
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
 // Fatal paths, each run in its own process with the two streams kept apart.
 struct FatalCase {
     const char *name;
