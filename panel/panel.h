@@ -58,6 +58,10 @@ private:
 
 class GLUI;
 
+namespace panel_detail {
+struct PanelInternals;  // the plumbing's way in (panel/panel_internal.h)
+}
+
 // A rectangle in panel pixels, origin at the top-left corner, y downwards.
 struct PanelRect {
     int x = 0, y = 0, w = 0, h = 0;
@@ -248,7 +252,8 @@ private:
 };
 
 // One panel. create_glui_subwindow makes it with its own GLUT subwindow; made directly
-// with parent 0 it has no window at all, which lets tests drive its controls.
+// with parent 0 it has no window at all, which lets tests drive its controls (through
+// panel/panel_internal.h, with the rest of the plumbing).
 class GLUI {
 public:
     GLUI(int parent_window, long flags);
@@ -267,7 +272,11 @@ public:
     int content_height() const { return content_h_; }
     const std::vector<GLUI_Control *> &controls() const { return controls_; }
 
-    // --- events, in panel pixels (origin top-left), from the window or from tests ---
+private:
+    friend class GLUI_Master_Object;
+    friend struct panel_detail::PanelInternals;
+
+    // Events in panel pixels (origin top-left), from the window glue or from tests.
     void mouse(int button, int state, int x, int y);
     void motion(int x, int y);
     void passive_motion(int x, int y);
@@ -287,7 +296,7 @@ public:
     // Follows the parent's size and the live variables; called on a timer.
     void check();
 
-    // --- used by controls ---
+    // What the controls ask of their panel.
     void add_control(GLUI_Control *c);
     void control_changed();  // redraw the panel and the parent
     void layout_changed();   // a control was added or changed size
@@ -300,7 +309,6 @@ public:
     void set_focus(GLUI_Control *c);
     void focus_next();
 
-private:
     void layout();
     void place_window();
     GLUI_Control *control_at(int x, int y) const;
@@ -339,11 +347,11 @@ public:
     // Deletes every panel, with its controls and windows.
     void close_all();
 
-    // --- used by the panels ---
-    void remove(GLUI *panel);
-    const std::vector<GLUI *> &panels() const { return panels_; }
-
 private:
+    friend class GLUI;
+    friend struct panel_detail::PanelInternals;
+
+    void remove(GLUI *panel);
     std::vector<GLUI *> panels_;
 };
 
