@@ -74,14 +74,21 @@ public:
     virtual ~GLUI_Control() {}
     int get_id() const { return id_; }
     const char *get_name() const { return label_.c_str(); }
+    // Where the layout put it, in panel pixels.
     const PanelRect &rect() const { return rect_; }
+    virtual bool is_column() const { return false; }
+    // A drop-down part drawn over the panel while open (a list box's items).
+    virtual bool popup_open() const { return false; }
+    virtual PanelRect popup_rect() const { return PanelRect(); }
 
-    // --- used by the panel ---
+protected:
+    friend class GLUI;
+
+    // What the panel asks of its controls; each kind overrides what it needs.
     // Natural size: label part and body part side by side, and the height.
     virtual int label_width() const;
     virtual int body_width() const = 0;
     virtual int height() const = 0;
-    virtual bool is_column() const { return false; }
     virtual bool can_focus() const { return false; }
     // Pixel rectangle (panel coordinates) that the layout assigns; label_w is the
     // column's common label width so that bodies line up.
@@ -99,12 +106,9 @@ public:
     // Live variable versus what the control shows.
     virtual bool live_differs() const { return false; }
     virtual void read_live() {}
-    // A drop-down part drawn over the panel while open.
-    virtual bool popup_open() const { return false; }
-    virtual PanelRect popup_rect() const { return PanelRect(); }
     virtual void draw_popup() {}
 
-protected:
+    // What the controls themselves use.
     GLUI_Control(GLUI *panel, const char *label, int id, GLUI_CB cb);
     // The user changed the live variable: callback, then redraws.
     void changed();
@@ -129,6 +133,7 @@ public:
     // Writes v, after the limits, to the live variable and the field; no callback.
     void set_float_val(float v);
 
+private:
     int body_width() const override;
     int height() const override;
     bool can_focus() const override { return true; }
@@ -142,7 +147,6 @@ public:
     bool live_differs() const override { return *live_ != shown_; }
     void read_live() override;
 
-private:
     PanelRect field_rect() const;
     int text_x() const;
     int text_room() const;
@@ -175,7 +179,10 @@ public:
     // callback; an unknown id leaves the selection as it is.
     void do_selection(int item_id);
     int get_int_val() const { return shown_; }
+    bool popup_open() const override { return open_; }
+    PanelRect popup_rect() const override;
 
+private:
     int body_width() const override;
     int height() const override;
     bool can_focus() const override { return true; }
@@ -188,11 +195,8 @@ public:
     void focus_lost() override;
     bool live_differs() const override { return *live_ != shown_; }
     void read_live() override { shown_ = *live_; }
-    bool popup_open() const override { return open_; }
-    PanelRect popup_rect() const override;
     void draw_popup() override;
 
-private:
     PanelRect box_rect() const;
     int item_at(int x, int y) const;
     void choose(int index);
@@ -214,14 +218,14 @@ class GLUI_Column : public GLUI_Control {
 public:
     GLUI_Column(GLUI *panel, int draw_bar = 1);
     bool has_bar() const { return bar_; }
+    bool is_column() const override { return true; }
 
+private:
     int label_width() const override { return 0; }
     int body_width() const override { return 0; }
     int height() const override { return 0; }
-    bool is_column() const override { return true; }
     void draw(bool) override;
 
-private:
     bool bar_;
 };
 
@@ -232,6 +236,7 @@ class GLUI_Rotation : public GLUI_Control {
 public:
     GLUI_Rotation(GLUI *panel, const char *label, float *live, int id = -1, GLUI_CB cb = GLUI_CB());
 
+private:
     int body_width() const override;
     int height() const override;
     void draw(bool focused) override;
@@ -241,7 +246,6 @@ public:
     bool live_differs() const override;
     void read_live() override;
 
-private:
     PanelRect ball_rect() const;
 
     float *live_;
