@@ -2,6 +2,7 @@
 // callback that times the frame, shows the frame rate and the buffer views, and swaps.
 #include <GL/glew.h>
 #include <GL/glut.h>
+#include <stdio.h>
 
 #include "ogl/check.h"
 #include "ogl/draw.h"
@@ -34,8 +35,15 @@ double smoothFrameTime(double average, double dt) {
     return w * average + (1 - w) * dt;
 }
 
+void formatFrameRate(char *buf, size_t size, double average) {
+    snprintf(buf, size, "%.2f ms/frame; %.2f fps", 1000 * average, 1 / average);
+}
+
+// At the window's lower-left corner.
 static void printFrameRate(double average) {
-    oglPrintf(vec3(-0.98, -0.98, 0), "%.2f ms/frame; %.2f fps", 1000 * average, 1 / average);
+    char line[64];
+    formatFrameRate(line, sizeof line, average);
+    oglPrint(vec3(-0.98, -0.98, 0), line);
 }
 
 void (*frameRateText)(double) = printFrameRate;

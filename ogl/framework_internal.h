@@ -53,6 +53,10 @@ double smoothFrameTime(double average, double dt);
 // The frame time handed to time-based motion: dt, at most 0.1 s.
 inline double cappedFrameTime(double dt) { return dt > 0.1 ? 0.1 : dt; }
 
+// The frame-rate line for a smoothed frame time in seconds, "20.00 ms/frame; 50.00 fps";
+// an average of 0 reads "0.00 ms/frame; inf fps".
+void formatFrameRate(char *buf, size_t size, double averageSeconds);
+
 }  // namespace ogl_detail
 
 // The callbacks oglEventloop registers, in its order. GLUT thread; they call the
