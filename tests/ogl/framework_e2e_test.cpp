@@ -76,7 +76,7 @@ protected:
     std::vector<std::string> until(const std::string &last, double timeout = 10) {
         std::vector<std::string> lines;
         double end = monotonicSeconds() + timeout;
-        while (monotonicSeconds() < end) {
+        while (monotonicSeconds() < end && !probe_.at_end()) {
             std::string l = probe_.line(end - monotonicSeconds());
             if (l.empty()) continue;
             lines.push_back(l);
