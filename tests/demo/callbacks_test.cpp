@@ -49,7 +49,7 @@ protected:
         GLTest::SetUp();
         char buf[4096];
         oldDir = getcwd(buf, sizeof buf);
-        std::string dir = makeTempDir(), src = std::string(OGL_TEST_SOURCE_DIR) + "/demo/";
+        std::string dir = makeTempDir(), src = sourcePath("demo/");
         writeFile(dir + "/vertex.txt", readFile(src + "vertex.txt"));
         writeFile(dir + "/fragment.txt", readFile(src + "fragment.txt"));
         ASSERT_EQ(chdir(dir.c_str()), 0);

@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::string repo = OGL_TEST_SOURCE_DIR;
+const std::string repo = sourcePath();
 
 std::vector<std::string> lessonFolders() {
     std::vector<std::string> names;
