@@ -43,6 +43,18 @@ void boxFilterTile(const unsigned char *tile, int tw, int aa, int tx, int ty, in
         }
         return;
     }
+    if (aa == 2) {  // the standard key's case: a shift instead of three divisions per pixel
+        for (int y = ty; y < yEnd; y++) {
+            unsigned char *dst = out + ((size_t)y * w + tx) * 3;
+            const unsigned char *a = tile + (size_t)(y - ty) * 2 * tw * 4, *b = a + (size_t)tw * 4;
+            for (int x = tx; x < xEnd; x++, dst += 3, a += 8, b += 8) {
+                dst[0] = (unsigned char)((a[0] + a[4] + b[0] + b[4]) >> 2);
+                dst[1] = (unsigned char)((a[1] + a[5] + b[1] + b[5]) >> 2);
+                dst[2] = (unsigned char)((a[2] + a[6] + b[2] + b[6]) >> 2);
+            }
+        }
+        return;
+    }
     const unsigned n = (unsigned)aa * (unsigned)aa;
     for (int y = ty; y < yEnd; y++) {
         unsigned char *dst = out + ((size_t)y * w + tx) * 3;

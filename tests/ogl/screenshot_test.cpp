@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -88,14 +89,25 @@ TEST(SnapshotSteps, BoxFilterTruncatesTheMean) {
     EXPECT_EQ(out[1], 1);
     EXPECT_EQ(out[2], 1);
 
-    // 3 x 3 blocks of the labelled tile: the mean column and row of each block.
-    std::vector<unsigned char> big = labelledTile(12, 9), pic(4 * 3 * 3);
-    boxFilterTile(big.data(), 12, 3, 0, 0, 4, 3, pic.data(), 4);
-    for (int y = 0; y < 3; y++)
-        for (int x = 0; x < 4; x++) {
-            EXPECT_EQ(pic[(y * 4 + x) * 3 + 0], 3 * x + 1);
-            EXPECT_EQ(pic[(y * 4 + x) * 3 + 1], 3 * y + 1);
-        }
+    // Blocks of the labelled tile, also for a section away from the output's corner:
+    // the truncated mean column and row of each block. Only the section is written.
+    struct {
+        int aa, tx, ty;
+    } blocks[] = {{2, 0, 0}, {2, 5, 3}, {3, 0, 0}, {3, 2, 1}};
+    for (auto b : blocks) {
+        const int tw = 12, th = 12, w = 11, h = 9;
+        std::vector<unsigned char> big = labelledTile(tw, th), pic(w * h * 3, 99);
+        int xEnd = std::min(b.tx + tw / b.aa, w), yEnd = std::min(b.ty + th / b.aa, h);
+        boxFilterTile(big.data(), tw, b.aa, b.tx, b.ty, xEnd, yEnd, pic.data(), w);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                const unsigned char *p = &pic[(y * w + x) * 3];
+                bool inside = x >= b.tx && x < xEnd && y >= b.ty && y < yEnd;
+                EXPECT_EQ(p[0], inside ? b.aa * (x - b.tx) + (b.aa - 1) / 2 : 99) << "aa " << b.aa << " at " << x << "," << y;
+                EXPECT_EQ(p[1], inside ? b.aa * (y - b.ty) + (b.aa - 1) / 2 : 99) << "aa " << b.aa << " at " << x << "," << y;
+                EXPECT_EQ(p[2], inside ? 200 : 99);
+            }
+    }
     // All 255: sums of 16 samples do not overflow a byte on the way.
     std::vector<unsigned char> white(4 * 4 * 4, 255);
     unsigned char w3[3] = {};
