@@ -28,6 +28,7 @@ public:
     void draw(const ruv::Viewpoint &camera) override {
         int ms = drawSleepMs.load();
         if (ms > 0) usleep(ms * 1000);
+        glColor3f(0.8f, 0.8f, 0.8f);
         glutSolidSphere(1.0, 24, 12);
         note("draw %d %d frame=%d req=%d avg=%.17g last=%.17g", camera.wid, camera.ht, ++frames,
              __atomic_load_n(&oglAsyncRepaintRequest, __ATOMIC_RELAXED), ogl_detail::avgTime, oglLastFrameTime);
@@ -106,6 +107,7 @@ int main(int argc, char **argv) {
     controller->echo = true;
     if (!strcmp(mode, "window-before-setup")) {
         printf("returned %d\n", oglGetMainWindow());
+        return 0;
     } else if (!strcmp(mode, "null-controller")) {
         oglEventloop(nullptr, scene);
     } else if (!strcmp(mode, "null-drawable")) {
@@ -117,6 +119,7 @@ int main(int argc, char **argv) {
         ogl_detail::myScene = scene;
         ogl_main_keyboard((unsigned char)atoi(argv[2]), 0, 0);
     }
+    // None of the calls above returns.
     printf("returned\n");
     return 3;
 }
