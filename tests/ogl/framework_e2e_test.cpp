@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -58,7 +59,11 @@ protected:
         win_ = shellOutput("timeout 10 xdotool search --sync --onlyvisible --name '^framework probe$' | head -1");
         ASSERT_FALSE(win_.empty()) << "no probe window";
         xdo("windowmove " + win_ + " 0 0");
-        settle();
+        // The frames the window system asks for (mapping, moving) are over once the probe
+        // has been quiet for a while.
+        double end = monotonicSeconds() + 10;
+        while (!settle().empty() && monotonicSeconds() < end) {
+        }
     }
 
     void xdo(const std::string &args) { ASSERT_EQ(system(("xdotool " + args).c_str()), 0) << args; }
@@ -66,6 +71,20 @@ protected:
     std::string at(int x, int y) { return "mousemove --window " + win_ + " " + std::to_string(x) + " " + std::to_string(y); }
     // What the probe printed until things went quiet.
     std::vector<std::string> settle(double seconds = 0.5) { return probe_.drain(seconds); }
+    // What the probe printed up to and including the first line that starts with last;
+    // a slow machine may take its time.
+    std::vector<std::string> until(const std::string &last, double timeout = 10) {
+        std::vector<std::string> lines;
+        double end = monotonicSeconds() + timeout;
+        while (monotonicSeconds() < end) {
+            std::string l = probe_.line(end - monotonicSeconds());
+            if (l.empty()) continue;
+            lines.push_back(l);
+            if (startsWith(l, last)) return lines;
+        }
+        ADD_FAILURE() << "no line starting with \"" << last << "\"";
+        return lines;
+    }
 
     // Largest grey value (0..255) in a window rectangle.
     int brightest(int x, int y, int w, int h) {
@@ -73,6 +92,16 @@ protected:
                                     "+" + std::to_string(x) + "+" + std::to_string(y) +
                                     " +repage -colorspace gray -format '%[fx:int(255*maxima)]' info:- 2>/dev/null");
         return v.empty() ? -1 : atoi(v.c_str());
+    }
+    // Waits until the rectangle's brightest grey is the value given; the last value seen.
+    int waitBrightest(int x, int y, int w, int h, int value) {
+        double end = monotonicSeconds() + 5;
+        int v = brightest(x, y, w, h);
+        while (v != value && monotonicSeconds() < end) {
+            usleep(50000);
+            v = brightest(x, y, w, h);
+        }
+        return v;
     }
 };
 
@@ -95,28 +124,30 @@ TEST_F(FrameworkE2E, GameModeFallsBackToAWindow) {
         std::vector<std::string> options;
         const char *environment;  // GLUT_GAME_MODE, or null for unset
         const char *setup;
-        const char *glutSays;
+        const char *glutSays;  // GLUT's own warning, or null for none
     } cases[] = {
-        {{"fullscreen=1"}, nullptr, "setup window=1 mode=146 gamemode=0 game=1000x700:32", "failed to change"},
-        {{"fullscreen=1", "noargs"}, nullptr, "setup window=1 mode=146 gamemode=0 game=1000x700:32",
+        {{"fullscreen=1"}, nullptr, "setup window=1 mode=146 gamemode=0 game=200x150:32", "failed to change"},
+        {{"fullscreen=1", "noargs"}, nullptr, "setup window=1 mode=146 gamemode=0 game=200x150:32",
          "freeglut (foo): failed to change"},
         {{}, "640x480:16", "setup window=1 mode=146 gamemode=0 game=640x480:16", "failed to change"},
         {{"stencil=1", "depth=0"}, "", "setup window=1 mode=162 gamemode=0", "failed to change"},  // empty counts
         {{}, nullptr, "setup window=1 mode=146 gamemode=0 game=-1x-1:-1", nullptr},                // not asked
     };
     for (const Case &c : cases) {
-        std::vector<std::string> argv = {"/usr/bin/timeout", "3", binPath("framework_probe"), "run"};
-        argv.insert(argv.end(), c.options.begin(), c.options.end());
+        // GLUT's warnings go to standard error: among the probe's lines here.
+        std::string command = "exec " + binPath("framework_probe") + " run width=200 height=150";
+        for (const std::string &o : c.options) command += " " + o;
         if (c.environment) setenv("GLUT_GAME_MODE", c.environment, 1);
-        ProcessResult r = runProcess(argv);
+        probe_.start({"/bin/sh", "-c", command + " 2>&1"});
         unsetenv("GLUT_GAME_MODE");
-        EXPECT_NE(r.out.find(std::string(c.setup)), std::string::npos) << c.setup << "\n" << r.out;
-        EXPECT_NE(r.out.find("draw 1000 700 frame=1"), std::string::npos) << c.setup;  // the window draws
-        if (c.glutSays)
-            EXPECT_NE(r.err.find(c.glutSays), std::string::npos) << c.setup << "\n" << r.err;
-        else
-            EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.out.find("WARNING"), std::string::npos);
+        std::string out;
+        for (const std::string &l : until("draw 200 150 frame=1")) out += l + "\n";  // the window draws
+        probe_.stop(true);
+        EXPECT_NE(out.find(c.setup), std::string::npos) << c.setup << "\n" << out;
+        EXPECT_EQ(out.find("freeglut") != std::string::npos, c.glutSays != nullptr) << out;
+        if (c.glutSays) {
+            EXPECT_NE(out.find(c.glutSays), std::string::npos) << out;
+        }
     }
 }
 
@@ -128,7 +159,7 @@ TEST_F(FrameworkE2E, PointerFromTheBottomLeftAndButtonMasks) {
     xdo(at(299, 199) + " sleep 0.1 mousedown 1 mousedown 3 mouseup 3 mouseup 1");
     // A drag with motion.
     xdo(at(100, 100) + " sleep 0.1 mousedown 1 sleep 0.1 " + at(150, 120) + " sleep 0.1 mouseup 1");
-    std::vector<std::string> got = only(settle(), {"down", "drag", "up", "hover"});
+    std::vector<std::string> got = only(until("up 0 150"), {"down", "drag", "up", "hover"});
     std::vector<std::string> want = {
         "down 0 0 200 mask=1",   "drag 1 0 200 mask=1",   "up 0 0 200 mask=0",     "down 0 299 1 mask=1",
         "down 2 299 1 mask=5",   "drag 5 299 1 mask=5",   "up 2 299 1 mask=1",     "drag 1 299 1 mask=1",
@@ -140,12 +171,16 @@ TEST_F(FrameworkE2E, PointerFromTheBottomLeftAndButtonMasks) {
 
 TEST_F(FrameworkE2E, KeysFlipToggleThenRedrawOnce) {
     start({"width=300", "height=200"});
-    for (const char *expected : {"key 97 toggle=1", "key 97 toggle=0", "key 112 toggle=1"}) {
-        xdo(at(150, 100) + " sleep 0.1 key " + std::string(expected[4] == '9' ? "a" : "p"));
-        std::vector<std::string> got = only(settle(), {"key", "draw"});
-        ASSERT_EQ(got.size(), 2u) << expected;
-        EXPECT_EQ(got[0], expected);
+    struct Case {
+        const char *key, *expected;
+    } cases[] = {{"a", "key 97 toggle=1"}, {"a", "key 97 toggle=0"}, {"p", "key 112 toggle=1"}};
+    for (const Case &c : cases) {
+        xdo(at(150, 100) + " sleep 0.1 key " + c.key);
+        std::vector<std::string> got = only(until("draw"), {"key", "draw"});
+        ASSERT_EQ(got.size(), 2u) << c.expected;
+        EXPECT_EQ(got[0], c.expected);
         EXPECT_TRUE(startsWith(got[1], "draw 300 200")) << got[1];
+        EXPECT_EQ(only(settle(0.3), {"key", "draw"}).size(), 0u) << "one redraw per key";
     }
 }
 
@@ -158,11 +193,9 @@ TEST_F(FrameworkE2E, FrameRateLineAndDepthView) {
     EXPECT_GT(brightest(0, 180, 150, 20), 200);
     EXPECT_EQ(brightest(0, 0, 20, 20), 0);
     xdo(at(150, 100) + " sleep 0.1 key D");
-    settle();
-    EXPECT_EQ(brightest(0, 0, 20, 20), 255);
+    EXPECT_EQ(waitBrightest(0, 0, 20, 20, 255), 255);
     xdo("key D");
-    settle();
-    EXPECT_EQ(brightest(0, 0, 20, 20), 0);
+    EXPECT_EQ(waitBrightest(0, 0, 20, 20, 0), 0);
 
     probe_.stop(true);
     start({"width=300", "height=200", "fps=0"});
@@ -173,9 +206,10 @@ TEST_F(FrameworkE2E, IdleServesRepaintRequests) {
     start({"width=300", "height=200"});
     // 1: one frame, and the request reads 0 while it draws; then quiet.
     probe_.send("repaint 1\n");
-    std::vector<std::string> draws = only(settle(0.8), {"draw"});
+    std::vector<std::string> draws = only(until("draw"), {"draw"});
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_NE(draws[0].find("req=0"), std::string::npos) << draws[0];
+    EXPECT_EQ(count(settle(0.5), "draw"), 0) << "one repaint only";
 
     // -1: a frame at every idle call, the request staying -1, until it is set back to 0.
     probe_.send("repaint -1\n");
@@ -184,17 +218,15 @@ TEST_F(FrameworkE2E, IdleServesRepaintRequests) {
     for (const std::string &d : draws) EXPECT_NE(d.find("req=-1"), std::string::npos) << d;
     probe_.send("repaint 0\n");
     ASSERT_FALSE(probe_.wait_for("stored 0").empty());
-    settle(0.2);  // a frame already asked for may still come
+    settle(0.4);  // a frame already asked for may still come
     EXPECT_EQ(count(settle(0.5), "draw"), 0);
 }
 
 TEST_F(FrameworkE2E, ResizeReachesControllerAndFrame) {
     start({"width=300", "height=200"});
     xdo("windowsize " + win_ + " 400 320");
-    std::vector<std::string> got = only(settle(), {"reshape", "view"});
-    ASSERT_GE(got.size(), 2u);
-    EXPECT_EQ(got[0], "reshape 400 320");
-    EXPECT_EQ(got.back(), "view 400 320");
+    // The next frame asks for the new size.
+    EXPECT_EQ(only(until("view 400 320"), {"reshape"}), std::vector<std::string>{"reshape 400 320"});
 }
 
 TEST_F(FrameworkE2E, QuitKeysEndTheProgram) {
@@ -203,11 +235,9 @@ TEST_F(FrameworkE2E, QuitKeysEndTheProgram) {
         xdo(at(150, 100) + " sleep 0.1 key " + key);
         int status = probe_.wait_exit(5);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << key << " status " << status;
-        std::vector<std::string> rest = probe_.drain(0.2);
-        EXPECT_EQ(only(rest, {"key", "draw", "drawable", "controller"}).size(), 2u) << key;
-        EXPECT_EQ(count(rest, "drawable destroyed"), 1) << key;
-        EXPECT_EQ(count(rest, "controller destroyed"), 0) << key;
-        EXPECT_EQ(count(rest, "draw "), 0) << key;  // no frame after the key
+        // After the key, no frame: only the drawable's destructor, not the controller's.
+        until("key");
+        EXPECT_EQ(probe_.drain(0.2), std::vector<std::string>{"drawable destroyed"}) << key;
         probe_.stop(false);
     }
 }
@@ -219,7 +249,8 @@ TEST_F(FrameworkE2E, MinimalControllerKeepsTheBase) {
     xdo(at(100, 100) + " sleep 0.1 click 1 click 3");
     EXPECT_EQ(count(settle(), "draw"), 0);
     xdo("key p");
-    EXPECT_EQ(count(settle(), "draw"), 1);
+    until("draw");
+    EXPECT_EQ(count(settle(0.3), "draw"), 0) << "one redraw per key";
     xdo("key q");
     int status = probe_.wait_exit(5);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
