@@ -108,15 +108,15 @@ protected:
     // Share of dark (text) pixels inside the spinner's field, arrows excluded.
     double field_ink() {
         int x = spinner_.x + spinner_.w - 12 - 62, y = spinner_.y + 2;
-        std::string mean = run("import -window " + win_ + " -crop 60x" + std::to_string(spinner_.h - 4) + "+" +
+        std::string mean = shellOutput("import -window " + win_ + " -crop 60x" + std::to_string(spinner_.h - 4) + "+" +
                                std::to_string(x) + "+" + std::to_string(y) +
                                " +repage png:- 2>/dev/null | convert - -colorspace gray -threshold 50% -format "
                                "'%[fx:mean]' info:- 2>/dev/null");
         return mean.empty() ? 0 : 1 - atof(mean.c_str());
     }
     bool wait_ink(double least, double timeout = 5) {
-        double end = now() + timeout;
-        while (now() < end) {
+        double end = monotonicSeconds() + timeout;
+        while (monotonicSeconds() < end) {
             if (field_ink() >= least) return true;
             usleep(50000);
         }
@@ -338,7 +338,7 @@ TEST_F(PanelE2E, CubeKeepsItsAspectRatio) {
         xdo(std::string("windowsize ") + win_ + " " + size);
         usleep(500000);
         // The bounding box of the cube's pale yellow lines in the scene.
-        std::string box = run("import -window " + win_ + " png:- 2>/dev/null | convert - -crop +0+50 +repage -fuzz 15% "
+        std::string box = shellOutput("import -window " + win_ + " png:- 2>/dev/null | convert - -crop +0+50 +repage -fuzz 15% "
                               "-fill black +opaque '#ffffcc' -trim -format '%w %h' info:- 2>/dev/null");
         int w = 0, h = 0;
         ASSERT_EQ(sscanf(box.c_str(), "%d %d", &w, &h), 2) << box;
