@@ -35,6 +35,7 @@ public:
 // copies the options and opens the window, or enters game mode when options.fullscreen
 // is set or GLUT_GAME_MODE is in the environment (falling back to a window silently).
 // Call once, before oglEventloop. A GL error pending afterwards is fatal ("after init").
+// Loads no GL extensions: call glewInit() after it before using shader programs.
 void oglSetup(const oglOptions &options, int *argc, char **argv);
 
 // Installs the controller and the drawable (kept by plain pointer; neither may be null,

@@ -29,7 +29,9 @@ std::vector<std::string> only(const std::vector<std::string> &lines, const std::
     return kept;
 }
 
-int count(const std::vector<std::string> &lines, const std::string &prefix) { return (int)only(lines, {prefix}).size(); }
+int count(const std::vector<std::string> &lines, const std::string &prefix) {
+    return (int)only(lines, {prefix}).size();
+}
 
 class FrameworkE2E : public ::testing::Test {
 protected:
@@ -68,7 +70,9 @@ protected:
 
     void xdo(const std::string &args) { ASSERT_EQ(system(("xdotool " + args).c_str()), 0) << args; }
     // Window-relative position, origin top-left as X counts.
-    std::string at(int x, int y) { return "mousemove --window " + win_ + " " + std::to_string(x) + " " + std::to_string(y); }
+    std::string at(int x, int y) {
+        return "mousemove --window " + win_ + " " + std::to_string(x) + " " + std::to_string(y);
+    }
     // What the probe printed until things went quiet.
     std::vector<std::string> settle(double seconds = 0.5) { return probe_.drain(seconds); }
     // What the probe printed up to and including the first line that starts with last;
@@ -76,7 +80,7 @@ protected:
     std::vector<std::string> until(const std::string &last, double timeout = 10) {
         std::vector<std::string> lines;
         double end = monotonicSeconds() + timeout;
-        while (monotonicSeconds() < end) {
+        while (monotonicSeconds() < end && !probe_.at_end()) {
             std::string l = probe_.line(end - monotonicSeconds());
             if (l.empty()) continue;
             lines.push_back(l);

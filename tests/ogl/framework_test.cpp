@@ -327,7 +327,7 @@ TEST_F(FrameworkGL, DisplayAsksControllerThenDrawsAndTimes) {
     ogl_main_display();
     EXPECT_EQ(controller.calls, (std::vector<std::string>{"view 200 100", "zrange 0.01 100"}));
     EXPECT_EQ(scene.calls, (std::vector<std::string>{"draw 200 100"}));
-    EXPECT_GE(oglLastFrameTime, 0.019);
+    EXPECT_GE(oglLastFrameTime, 0.0185);  // whole milliseconds: 19 at least
     // The smoothed time moves by the measured time, unless the machine was so busy that
     // the frame went past the cap.
     if (oglLastFrameTime < 0.1) {

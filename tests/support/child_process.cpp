@@ -67,7 +67,7 @@ std::string ChildProcess::line(double timeout) {
 
 std::string ChildProcess::wait_for(const std::string &prefix, double timeout) {
     double end = monotonicSeconds() + timeout;
-    while (monotonicSeconds() < end) {
+    while (monotonicSeconds() < end && !at_end()) {
         std::string l = line(end - monotonicSeconds());
         if (l.compare(0, prefix.size(), prefix) == 0) return l;
     }
@@ -77,7 +77,7 @@ std::string ChildProcess::wait_for(const std::string &prefix, double timeout) {
 std::vector<std::string> ChildProcess::drain(double seconds) {
     std::vector<std::string> lines;
     double end = monotonicSeconds() + seconds;
-    for (std::string l; monotonicSeconds() < end;) {
+    for (std::string l; monotonicSeconds() < end && !at_end();) {
         l = line(end - monotonicSeconds());
         if (!l.empty()) lines.push_back(l);
     }

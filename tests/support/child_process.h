@@ -22,6 +22,8 @@ public:
     std::string wait_for(const std::string &prefix, double timeout = 5);
     // Every line that arrives within the time given.
     std::vector<std::string> drain(double seconds);
+    // True once the child's output has ended and every line of it has been read.
+    bool at_end() const { return from_ < 0 && buf_.find('\n') == std::string::npos; }
     // Writes text to the child's standard input.
     void send(const std::string &text);
 
