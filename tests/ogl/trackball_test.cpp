@@ -7,11 +7,11 @@
 #include <functional>
 #include <vector>
 
-#include "gl_context.h"
 #include "ogl/event_internal.h"
 #include "ogl/framework_internal.h"
 #include "ogl/ogl.h"
 #include "ogl/trackball_internal.h"
+#include "tests/support/gl_context.h"
 
 using ruv::Vector3dT;
 typedef Vector3dT<double> V;
