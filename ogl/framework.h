@@ -63,8 +63,10 @@ void oglStartFrame(const ruv::Viewpoint &camera);
 // current.
 void oglSetViewpoint(const ruv::Viewpoint &camera);
 
-// The fixed-function state of every frame: two world-fixed directional lights, a white
-// material driven by glColor, depth test, shading, blending from the options.
+// The fixed-function state of every frame: two directional lights, a white material
+// driven by glColor, depth test, shading, blending from the options. The lights are
+// fixed in the world when the model-view matrix is the identity, as in oglStartFrame;
+// under another model-view they move with it.
 void oglSetFrameState();
 
 // Shows the frame (glutSwapBuffers).
