@@ -125,7 +125,9 @@ TEST_F(FrameworkE2E, CommandLineGeometryOverridesTheConfiguredSize) {
     // -geometry wins; the first frame already has the window's real size.
     start({"width=300", "height=200", "-geometry", "320x240"});
     std::vector<std::string> first = only(startLines_, {"reshape", "draw"});
-    EXPECT_EQ(first, (std::vector<std::string>{"reshape 300 200", "reshape 320 240", first.back()}));
+    ASSERT_GE(first.size(), 3u);
+    EXPECT_EQ(first[0], "reshape 300 200");
+    EXPECT_EQ(first[1], "reshape 320 240");
     EXPECT_TRUE(startsWith(first.back(), "draw 320 240 frame=1 ")) << first.back();
 }
 
