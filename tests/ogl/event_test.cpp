@@ -252,6 +252,30 @@ TEST_F(Joystick, ReaderWaitsOutEndOfFileWithoutSpinning) {
     EXPECT_TRUE(waitFor([] { return oglButton(1, ""); }));
 }
 
+// A device that ends cannot release what it held: the reader lets go of everything,
+// asks for one last repaint (not one per failed read), and drops half a record.
+TEST_F(Joystick, EndOfTheStreamReleasesEverythingOnce) {
+    send(BUTTON, 4, 1);
+    send(AXIS, 0, 20000);
+    ASSERT_TRUE(waitFor([] { return oglButton(5, "") && oglAxis(1, "") != 0.0f && repaintRequest() == -1; }));
+    const unsigned char half[3] = {1, 2, 3};
+    ASSERT_EQ(write(writer, half, sizeof half), (ssize_t)sizeof half);
+    settle();
+    close(writer);
+    EXPECT_TRUE(waitFor([] { return allSlotsAtRest() && repaintRequest() == 1; }));
+
+    int served = 1;  // as the idle callback serves the request
+    __atomic_compare_exchange_n(&oglAsyncRepaintRequest, &served, 0, false, __ATOMIC_RELAXED,
+                                __ATOMIC_RELAXED);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(repaintRequest(), 0) << "one last repaint, not one per failed read";
+
+    writer = open(fifo.c_str(), O_RDWR);
+    ASSERT_GT(writer, 0);
+    send(BUTTON, 2, 1);
+    EXPECT_TRUE(waitFor([] { return oglButton(3, ""); })) << "the half record was kept";
+}
+
 TEST_F(Joystick, ReaderStopsOnceTheJoystickIsClosed) {
     int libraryDescriptors = descriptorsOn(fifo) - 1;
     ASSERT_GT(libraryDescriptors, 0);
