@@ -119,7 +119,8 @@ int Joystick::threadsAfter = 0;
 std::string Joystick::firstLine;
 
 TEST_F(Joystick, FirstQueryOpensTheDeviceOnceAndStartsOneReader) {
-    EXPECT_EQ(threadsAfter, threadsBefore + 1);
+    EXPECT_GE(threadsAfter, threadsBefore + 1);
+    EXPECT_LE(threadsAfter, threadsBefore + 1 + sanitizerThreads) << "more than one reader";
     std::smatch m;
     ASSERT_TRUE(std::regex_match(firstLine, m,
                                  std::regex("Joystick thread running, joystick opened as FD (\\d+)\n")))
