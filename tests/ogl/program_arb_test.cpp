@@ -77,7 +77,9 @@ TEST_F(ArbProgram, AcceptedTextPrintsNothingAndLeavesTheProgramBound) {
     for (const auto &c : cases) {
         oglProgram p, other;
         p.make(c.target);
+        EXPECT_EQ(boundProgram(c.target), (int)p.handle) << "make binds what it made";
         other.make(c.target);  // now bound in p's place; set binds p again
+        EXPECT_EQ(boundProgram(c.target), (int)other.handle);
         EXPECT_NE(p.handle, other.handle);
         testing::internal::CaptureStdout();
         p.set(c.text);

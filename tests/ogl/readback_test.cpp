@@ -176,6 +176,23 @@ TEST_F(Stretch, MouseWindowCentresOnThePointedValue) {
     }
 }
 
+// With both on, the zebra bands divide the mouse window, not the whole range: sixteen
+// bands across a window one sixteenth of the range wide.
+TEST_F(Stretch, MouseWindowAndZebraTogetherBandTheWindow) {
+    Bytes v(256);
+    for (int i = 0; i < 256; i++) v[i] = (unsigned char)i;  // 16 x 16, range 255
+    oglToggles['m'] = oglToggles['z'] = 1;
+    oglMouseX = 5;
+    oglMouseY = 3;  // value 53
+    testing::internal::CaptureStdout();
+    normalizeColor(v.data(), 16, 16, 255);
+    testing::internal::GetCapturedStdout();
+    double window = 255 * 0.0625, lo = 53 - window / 2, hi = lo + window * 0.0625;
+    double scale = 255 / (hi - lo);
+    for (int i = 0; i < 256; i++)
+        EXPECT_EQ(v[i], referenceScale((unsigned char)i, scale, -lo * scale)) << i;
+}
+
 // ---- GL read-back ---------------------------------------------------------------------
 
 class Readback : public GLTest {
