@@ -1,31 +1,13 @@
 // The check that ends oglProgram::set, with GL's error queue scripted: Mesa holds one
 // error at a time, so a second error behind a rejected text cannot come from the driver.
-// This program's own glGetError comes first, then the real one.
 #include <GL/glew.h>
-#include <dlfcn.h>
 #include <stdio.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <deque>
-
 #include "gl_context.h"
 #include "ogl/ogl.h"
-
-static std::deque<GLenum> scripted;
-
-static void script(std::initializer_list<GLenum> errors) { scripted = errors; }
-
-extern "C" GLenum GLAPIENTRY glGetError(void) {
-    if (!scripted.empty()) {
-        GLenum e = scripted.front();
-        scripted.pop_front();
-        return e;
-    }
-    static auto real = (GLenum(GLAPIENTRY *)(void))dlsym(RTLD_NEXT, "glGetError");
-    return real();
-}
+#include "scripted_gl_errors.h"
 
 namespace {
 
@@ -38,17 +20,18 @@ TEST_F(ArbProgramCheck, SecondErrorAfterARejectionIsFatalLabelledWithTheText) {
     oglProgram p;
     p.make(GL_FRAGMENT_PROGRAM_ARB);
 
-    // Before the upload, the rejection, and nothing more: reported, and set returns.
-    script({GL_NO_ERROR, GL_INVALID_OPERATION});
+    // The rejection (call 2, after the check before the upload) and nothing more:
+    // reported, and set returns.
+    scriptGlErrors({{2, GL_INVALID_OPERATION}});
     testing::internal::CaptureStdout();
     p.set(fragmentText);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Error: "), std::string::npos) << out;
-    EXPECT_TRUE(scripted.empty());
+    EXPECT_EQ(glErrorCalls(), 3) << "before the upload, after it, and the last check";
 
     EXPECT_DEATH(
         {
-            script({GL_NO_ERROR, GL_INVALID_OPERATION, GL_INVALID_VALUE});
+            scriptGlErrors({{2, GL_INVALID_OPERATION}, {3, GL_INVALID_VALUE}});
             p.set(fragmentText);
         },
         "FATAL OpenGL Error in !!ARBfp1\\.0\nMOV result\\.color, fragment\\.color;\nEND\n: invalid value\n");
