@@ -20,5 +20,6 @@ TEST(PanelSubwindow, CreationLeavesTheCallersWindowCurrent) {
         EXPECT_NE(panel->get_glut_window_id(), c.current);
         EXPECT_EQ(glutGetWindow(), c.current);
     }
+    GLUI_Master.close_all();
     glutSetWindow(first);
 }
