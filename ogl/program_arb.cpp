@@ -27,7 +27,7 @@ static const char *findLine(const char *text, int line) {
     return p;
 }
 
-void reportProgramError(FILE *out, const char *message, const char *text) {
+void ogl_detail::reportProgramError(FILE *out, const char *message, const char *text) {
     int line = -1;
     sscanf(message, "line %d", &line);
     if (line == -1)
@@ -80,7 +80,7 @@ void oglProgram::set(const char *text) {
     if (glGetError() == GL_NO_ERROR) return;
 
     const char *message = (const char *)glGetString(GL_PROGRAM_ERROR_STRING_ARB);
-    reportProgramError(stdout, message ? message : "", text);
+    ogl_detail::reportProgramError(stdout, message ? message : "", text);
     // The rejection itself has been taken from GL; only a further error is fatal.
     oglCheck(text);
 }

@@ -60,7 +60,7 @@ protected:
         // Read-write, so that neither our open nor the library's blocks for a partner.
         writer = open(fifo.c_str(), O_RDWR);
         ASSERT_GT(writer, 0);
-        joySetDevicePath(fifo.c_str());
+        ogl_detail::joySetDevicePath(fifo.c_str());
 
         // The reader prints one line when it starts; catch it in a file.
         std::string log = fifo + ".stdout";

@@ -12,7 +12,7 @@
 
 TEST(JoystickAbsent, QueriesAnswerAtRestAndTheDeviceIsTriedOnce) {
     std::string device = makeScratchDir() + "/js0";
-    joySetDevicePath(device.c_str());
+    ogl_detail::joySetDevicePath(device.c_str());
     int threads = threadCount();
 
     EXPECT_FALSE(oglButton(5, "Zoom in"));

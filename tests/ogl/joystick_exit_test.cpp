@@ -23,7 +23,7 @@ TEST(JoystickExit, CloseJoyIsRegisteredToRunAtExit) {
         {
             device = makeScratchDir() + "/js0";
             if (mkfifo(device.c_str(), 0600) != 0 || open(device.c_str(), O_RDWR) < 0) _exit(2);
-            joySetDevicePath(device.c_str());
+            ogl_detail::joySetDevicePath(device.c_str());
             atexit(checkClosed);
             oglButton(1, "first query opens the joystick");
             openWhileRunning = descriptorsOn(device);

@@ -25,7 +25,7 @@ std::string report(const char *message, const char *text) {
     char *buffer = nullptr;
     size_t size = 0;
     FILE *out = open_memstream(&buffer, &size);
-    reportProgramError(out, message, text);
+    ogl_detail::reportProgramError(out, message, text);
     fclose(out);
     std::string s(buffer, size);
     free(buffer);
