@@ -9,9 +9,10 @@
 #include "ogl/event.h"
 #include "ogl/event_internal.h"
 #include "tests/ogl/process_probe.h"
+#include "tests/support/temp_files.h"
 
 TEST(JoystickAbsent, QueriesAnswerAtRestAndTheDeviceIsTriedOnce) {
-    std::string device = makeScratchDir() + "/js0";
+    std::string device = makeTempDir() + "/js0";
     ogl_detail::joySetDevicePath(device.c_str());
     int threads = threadCount();
 

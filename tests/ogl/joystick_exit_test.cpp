@@ -12,6 +12,7 @@
 #include "ogl/event.h"
 #include "ogl/event_internal.h"
 #include "tests/ogl/process_probe.h"
+#include "tests/support/temp_files.h"
 
 static std::string device;
 static int openWhileRunning = 0;
@@ -21,7 +22,7 @@ static void checkClosed() { _exit(descriptorsOn(device) < openWhileRunning ? 0 :
 TEST(JoystickExit, CloseJoyIsRegisteredToRunAtExit) {
     EXPECT_EXIT(
         {
-            device = makeScratchDir() + "/js0";
+            device = makeTempDir() + "/js0";
             if (mkfifo(device.c_str(), 0600) != 0 || open(device.c_str(), O_RDWR) < 0) _exit(2);
             ogl_detail::joySetDevicePath(device.c_str());
             atexit(checkClosed);
