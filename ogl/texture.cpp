@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <stdint.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -217,6 +218,17 @@ void oglBuildFastRow(int n, const unsigned int *row0, const unsigned int *row1, 
 #endif
     for (; i < n; i++)
         dest[i] = boxPixel(row0[2 * i], row0[2 * i + 1], row1[2 * i], row1[2 * i + 1]);
+}
+
+// The scratch is written once per call on a fresh mapping, where every 4 KiB page costs a
+// fault; large ones ask for 2 MiB pages, which cuts that cost several times.
+static unsigned int *allocScratch(size_t bytes) {
+    const size_t hugePage = (size_t)2 << 20;
+    if (bytes < hugePage) return (unsigned int *)malloc(bytes ? bytes : 4);
+    size_t rounded = (bytes + hugePage - 1) / hugePage * hugePage;
+    void *p = aligned_alloc(hugePage, rounded);
+    if (p) madvise(p, rounded, MADV_HUGEPAGE);
+    return (unsigned int *)p;
 }
 
 namespace ogl_detail {
@@ -486,7 +498,7 @@ void buildFastMipmaps(int target, int internalFormat, int width, int height, int
         // Storage of undefined contents: nothing to filter.
         for (int n = 0; n < c.levels && upload(n, nullptr); n++) {}
     } else {
-        unsigned int *scratch = (unsigned int *)malloc(c.pixels ? c.pixels * 4 : 4);
+        unsigned int *scratch = allocScratch(c.pixels * 4);
         if (!scratch) oglExit("oglBuildFast2DMipmaps", "out of memory for the mipmap levels");
         runChain(c, (const unsigned int *)data, scratch, workers, upload);
         free(scratch);

@@ -3,6 +3,7 @@
 // and the GLU route for images the fast builder cannot take.
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <vector>
@@ -240,8 +241,8 @@ TEST(Convert, ReordersEachPixel) {
     EXPECT_EQ(Bytes(out, out + 8), (Bytes{2, 3, 4, 1, 6, 7, 8, 5}));
 }
 
-// Vector bodies and scalar tails, on buffers that are not 16-byte aligned, must give
-// every pixel its source bytes and write nothing past n pixels.
+// Vector bodies and scalar tails, on buffers that are not 16-byte aligned and in place,
+// must give every pixel its source bytes and write nothing past n pixels.
 TEST(Convert, EveryLengthAndAlignmentMatchesTheByteOrder) {
     struct Case {
         void (*convert)(unsigned char *, const unsigned char *, int);
@@ -259,6 +260,9 @@ TEST(Convert, EveryLengthAndAlignmentMatchesTheByteOrder) {
                     ASSERT_EQ(out[1 + 4 * i + b], src[3 + 4 * i + c.from[b]]) << "pixel " << i;
             EXPECT_EQ(out[0], 0xAB);
             EXPECT_EQ(out[1 + 4 * n], 0xAB) << "wrote past the last pixel";
+            Bytes inPlace(src.begin() + 3, src.end());
+            c.convert(inPlace.data(), inPlace.data(), n);
+            EXPECT_TRUE(std::equal(inPlace.begin(), inPlace.end(), out.begin() + 1)) << "in place";
         }
     }
 }
