@@ -3,8 +3,8 @@
 #ifndef OGL_DRAW_H
 #define OGL_DRAW_H
 
-#include "../ruv/vector.h"
-#include "texture.h"
+#include "ruv/vector.h"
+#include "ogl/texture.h"
 
 // One quad with texture coordinates, corners a top left, b top right, c bottom left,
 // d bottom right: (0,0) at c, (1,0) at d, (0,1) at a, (1,1) at b.

@@ -7,15 +7,15 @@
 #include <GL/glut.h>
 
 #include "ruv/viewpoint.h"
-#include "check.h"
-#include "controller.h"
-#include "draw.h"
-#include "event.h"
-#include "framework.h"
-#include "program.h"
-#include "program_arb.h"
-#include "readback.h"
-#include "state.h"
-#include "texture.h"
+#include "ogl/check.h"
+#include "ogl/controller.h"
+#include "ogl/draw.h"
+#include "ogl/event.h"
+#include "ogl/framework.h"
+#include "ogl/program.h"
+#include "ogl/program_arb.h"
+#include "ogl/readback.h"
+#include "ogl/state.h"
+#include "ogl/texture.h"
 
 #endif

@@ -14,9 +14,9 @@
 #include <limits>
 #include <type_traits>
 
-#include "event.h"
-#include "state.h"
-#include "texture.h"
+#include "ogl/event.h"
+#include "ogl/state.h"
+#include "ogl/texture.h"
 
 class oglReadback {
 public:

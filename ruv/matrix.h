@@ -4,7 +4,7 @@
 #ifndef RUV_MATRIX_H
 #define RUV_MATRIX_H
 
-#include "vector.h"
+#include "ruv/vector.h"
 
 namespace ruv {
 

@@ -5,8 +5,8 @@
 #ifndef RUV_VIEWPOINT_H
 #define RUV_VIEWPOINT_H
 
-#include "matrix.h"
-#include "vector.h"
+#include "ruv/matrix.h"
+#include "ruv/vector.h"
 
 namespace ruv {
 

@@ -26,6 +26,8 @@ bool onOwnDisplay() {
     return false;
 }
 
+bool isBackground(const unsigned char *p) { return abs(p[0] - 51) <= 2 && abs(p[1] - 76) <= 2 && abs(p[2] - 102) <= 2; }
+
 int Picture::count(int x0, int y0, int x1, int y1, bool (*test)(const unsigned char *)) const {
     int n = 0;
     for (int y = y0; y < y1; y++)
@@ -55,9 +57,9 @@ std::string shell(const std::string &command) {
     return out;
 }
 
-DemoSession::DemoSession() {
+DemoSession::DemoSession(const std::string &shaders) {
     dir = makeTempDir();
-    std::string src = std::string(OGL_TEST_SOURCE_DIR) + "/demo/";
+    std::string src = shaders + "/";
     writeFile(dir + "/vertex.txt", readFile(src + "vertex.txt"));
     writeFile(dir + "/fragment.txt", readFile(src + "fragment.txt"));
     std::string bin = binPath("lighting_demo");

@@ -23,6 +23,13 @@ struct Picture {
     int count(int x0, int y0, int x1, int y1, bool (*test)(const unsigned char *)) const;
 };
 
+// The sphere's centre in window pixels: the scene is the 800 x 550 below the panel's
+// 50 rows, and the sphere sits 0.3 right of the origin (0.3 * 550/800 / 1.9 of the half-width).
+const int sphereX = 443, sphereY = 325;
+
+// The scene's clear colour (0.2, 0.3, 0.4) as read back.
+bool isBackground(const unsigned char *p);
+
 // Reads any image file ImageMagick knows; empty if it cannot.
 Picture loadPicture(const std::string &path);
 
@@ -31,8 +38,9 @@ double changedShare(const Picture &a, const Picture &b);
 
 class DemoSession {
 public:
-    // Copies the default shaders into a scratch directory and starts the demo there.
-    DemoSession();
+    // Copies the shader pair of `shaders` (by default demo/) into a scratch directory
+    // and starts the demo there.
+    explicit DemoSession(const std::string &shaders = std::string(OGL_TEST_SOURCE_DIR) + "/demo");
     ~DemoSession();  // stops the demo if it still runs
 
     std::string dir;      // the demo's working directory

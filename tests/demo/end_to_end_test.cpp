@@ -17,11 +17,6 @@
 
 namespace {
 
-// The sphere's centre in window pixels: the scene is the 800 x 550 below the panel's
-// 50 rows, and the sphere sits 0.3 right of the origin (0.3 * 550/800 / 1.9 of the half-width).
-const int sphereX = 443, sphereY = 325;
-
-bool isBackground(const unsigned char *p) { return abs(p[0] - 51) <= 2 && abs(p[1] - 76) <= 2 && abs(p[2] - 102) <= 2; }
 bool isMagenta(const unsigned char *p) { return p[2] > 80 && abs(p[0] - p[2]) < 40 && p[1] + 60 < p[2]; }
 bool isGreen(const unsigned char *p) { return p[1] > 80 && p[0] + 40 < p[1] && p[2] + 40 < p[1]; }
 bool isYellow(const unsigned char *p) { return p[0] > 80 && p[1] > 80 && p[2] + 40 < p[1]; }
@@ -259,8 +254,8 @@ TEST_F(DemoEndToEnd, DriverWithoutShaderObjectsEndsWithAMessage) {
 }
 
 // scripts/demo without a display: it runs the demo on a virtual display of its own, in
-// the current directory when that holds a shader pair, else in demo/, and saves a
-// screenshot whose path it prints.
+// the folder it is given, else in the current directory when that holds a shader pair,
+// else in demo/, and saves a screenshot whose path it prints.
 TEST(DemoScript, ScreenshotWithoutADisplayUsesTheShadersAtHand) {
     std::string repo = OGL_TEST_SOURCE_DIR;
     char scriptBin[PATH_MAX], testBin[PATH_MAX];
@@ -277,20 +272,28 @@ TEST(DemoScript, ScreenshotWithoutADisplayUsesTheShadersAtHand) {
     ASSERT_NE(at, std::string::npos);
     writeFile(own + "/fragment.txt", fragment.replace(at, 39, "gl_FragColor = vec4(lit.g, lit.r, lit.b, 1.0);"));
 
+    auto swapped = [](const unsigned char *p) { return p[1] > 120 && p[2] > 120 && p[0] < 60; };
+    std::string ownName = own.substr(own.rfind('/') + 1), ownParent = own.substr(0, own.rfind('/'));
+
     struct Case {
-        std::string dir;
+        std::string dir;     // where the script is started
+        std::string folder;  // its argument, if any
         bool (*colour)(const unsigned char *);
     };
     const char *display = getenv("DISPLAY");
     std::string saved = display ? display : "";
     unsetenv("DISPLAY");
     setenv("DEMO_BUILT", "1", 1);  // the build is ours already
-    for (const Case &c : {Case{own, [](const unsigned char *p) { return p[1] > 120 && p[2] > 120 && p[0] < 60; }},
-                          Case{bare, isMagenta}}) {
-        SCOPED_TRACE(c.dir);
-        std::string shot = c.dir + "/shot.png";
+    for (const Case &c : {Case{own, "", swapped}, Case{bare, "", isMagenta},
+                          Case{own, repo + "/demo", isMagenta},  // the folder wins over the pair at hand
+                          Case{ownParent, ownName, swapped}}) {  // relative to where it starts
+        SCOPED_TRACE(c.dir + " " + c.folder);
+        std::string shot = bare + "/shot.png";
+        unlink(shot.c_str());
         setenv("DEMO_SCREENSHOT", shot.c_str(), 1);
-        ProcessResult r = runProcess({"/bin/bash", repo + "/scripts/demo"}, false, c.dir);
+        std::vector<std::string> argv = {"/bin/bash", repo + "/scripts/demo"};
+        if (!c.folder.empty()) argv.push_back(c.folder);
+        ProcessResult r = runProcess(argv, false, c.dir);
         EXPECT_TRUE(r.exited(0)) << r.out << r.err;
         EXPECT_EQ(r.out, shot + "\n");
         Picture p = loadPicture(shot);
@@ -299,6 +302,10 @@ TEST(DemoScript, ScreenshotWithoutADisplayUsesTheShadersAtHand) {
         EXPECT_TRUE(isBackground(p.at(3, 595)));
         EXPECT_TRUE(c.colour(p.at(sphereX, sphereY + 60)));
     }
+    // A folder without a pair is refused before anything runs, naming the missing file.
+    ProcessResult r = runProcess({"/bin/bash", repo + "/scripts/demo", bare}, false, own);
+    EXPECT_TRUE(r.exited(2));
+    EXPECT_EQ(r.err, "demo: " + bare + " has no vertex.txt\n");
     unsetenv("DEMO_BUILT");
     unsetenv("DEMO_SCREENSHOT");
     if (display) setenv("DISPLAY", saved.c_str(), 1);

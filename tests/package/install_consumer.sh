@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs the toolkit into a temporary prefix and uses it from outside, as its users
+# do: every installed header compiles on its own; the consumer program is built once
+# with CMake (find_package) and once with make and pkg-config, and each build runs on
+# the display; the installed demo starts on its installed shader pair.
+# Usage: install_consumer.sh build-folder consumer-folder
+set -euo pipefail
+tree=$1
+consumer=$2
+name=install_consumer
+source "$(dirname "$0")/common.sh"
+prefix=$work/prefix
+
+need_display
+
+quiet cmake --install "$tree" --prefix "$prefix"
+
+internal=$(cd "$prefix" && find . -name '*_internal.h')
+[[ -z $internal ]] || fail "internal headers installed: $internal"
+
+pc=$(find "$prefix" -name ogl.pc)
+[[ -n $pc ]] || fail "no ogl.pc installed"
+export PKG_CONFIG_PATH=$(dirname "$pc")
+pkg-config --print-errors --exists ogl ruv ogl-panel || fail "pkg-config does not take the toolkit's files"
+cflags=$(pkg-config --cflags ogl ogl-panel)
+
+# Only the installed headers are on the path, so a header that needs an internal or
+# uninstalled one fails here.
+headers=$(cd "$prefix/include" && find ogl ruv panel -name '*.h' | sort)
+for h in $headers; do
+  echo "#include <$h>" | g++ -std=c++17 -Wall -Wextra -Werror -fsyntax-only $cflags -x c++ - ||
+    fail "$h does not compile on its own"
+done
+echo "install_consumer: $(wc -w <<<"$headers") installed headers compile on their own"
+
+quiet cmake -S "$consumer" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$prefix"
+grep -q "^ogl_DIR:PATH=$prefix/" "$work/cmake/CMakeCache.txt" ||
+  fail "find_package found another toolkit: $(grep '^ogl_DIR' "$work/cmake/CMakeCache.txt")"
+quiet cmake --build "$work/cmake"
+run_consumer "$work/cmake/consumer"
+
+mkdir "$work/make"
+quiet make -C "$work/make" -f "$consumer/Makefile" SRC="$consumer"
+run_consumer "$work/make/consumer"
+
+# The demo runs until it is closed: still running after a few seconds means it read,
+# compiled and drew its shaders (a failing pair ends it at once).
+status=0
+(cd "$prefix/share/ogl/demo" && timeout 3 "$prefix/bin/lighting_demo" >"$work/demo.log" 2>&1) || status=$?
+[[ $status -eq 124 ]] || { cat "$work/demo.log"; fail "the installed demo ended with status $status"; }
+echo "install_consumer: the installed demo runs on its installed shaders"
