@@ -6,10 +6,11 @@
 // blocks, and looks at the second half of the run, after warm-up: a leak keeps adding to
 // the live heap frame after frame; a pool step adds resident memory once and no live bytes.
 //
-// Goals: resident memory after 10,000 frames within 2 MiB of that after 200; the live
-// heap flat over the second half (at most 256 KiB and 16 bytes a frame); no GL object
-// left by the last frames. Exits 1 when the live heap grows or an object is left; a
-// resident step without live growth is reported as warm-up, not as a failure.
+// Goals: resident memory after 10,000 frames within 2 MiB of that after 200; over the
+// second half the live heap flat (at most 256 KiB and 16 bytes a frame) and anonymous
+// resident memory rising in at most two thirds of the 500-frame intervals; no GL object
+// left by the last frames. Exits 1 when one of the last three is missed; resident growth
+// beyond 2 MiB without them is reported as warm-up steps, not as a failure.
 //
 //   scripts/with-display build/bin/memory_bench [frames]
 #include <malloc.h>
@@ -103,14 +104,24 @@ int main(int argc, char **argv) {
     long liveGrowth = samples.back().live - samples[half].live;
     double slope = liveSlope(samples, half);
     bool liveFlat = liveGrowth <= 256 && slope <= 16;
+    // Memory outside the heap (JIT code, driver pools) shows only as resident: a leak
+    // there rises in nearly every interval, a pool in one or two.
+    int intervals = 0, rises = 0;
+    for (size_t i = half + 1; i < samples.size(); i++, intervals++) rises += samples[i].anon > samples[i - 1].anon;
+    bool steady = 3 * rises > 2 * intervals;
     bool objectsGone = leftover == 0 && after - before - 1 >= 30;
 
-    printf("resident growth from frame %d to %d: %ld KiB (goal: at most 2048): %s\n", warm, total,
-           rssGrowth, rssGrowth <= 2048 ? "met" : liveFlat ? "missed, warm-up (live heap flat)" : "missed");
+    printf("resident growth from frame %d to %d: %ld KiB (goal: at most 2048): %s\n", warm, total, rssGrowth,
+           rssGrowth <= 2048                ? "met"
+           : liveFlat && !steady            ? "missed, but warm-up steps, not growth"
+                                            : "missed, real growth");
     printf("live heap from frame %d to %d: %+ld KiB, %.1f bytes a frame (goal: at most 256 KiB and 16 "
            "bytes a frame): %s\n",
            samples[half].frame, total, liveGrowth, slope, liveFlat ? "met" : "missed, real growth");
+    printf("anonymous resident memory rose in %d of %d intervals from frame %d (goal: at most two "
+           "thirds): %s\n",
+           rises, intervals, samples[half].frame, steady ? "missed, a steady climb" : "met");
     printf("GL objects left by the last 10 frames: %d of %u names handed out (goal: 0): %s\n", leftover,
            after - before - 1, objectsGone ? "met" : "missed");
-    return liveFlat && objectsGone ? 0 : 1;
+    return liveFlat && !steady && objectsGone ? 0 : 1;
 }

@@ -206,8 +206,44 @@ static inline void loadPairs(const unsigned int *p, __m128i *even, __m128i *odd)
 }
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define OGL_ROW_AVX2 1
+#include <immintrin.h>
+
+// The same arithmetic eight pixels at a time. The in-lane shuffle leaves the four 64-bit
+// quarters in the order 0, 2, 1, 3; one permute puts them back.
+__attribute__((target("avx2"))) static int boxRowAvx2(int n, const unsigned int *row0,
+                                                      const unsigned int *row1, unsigned int *dest) {
+    int i = 0;
+    const __m256i one = _mm256_set1_epi8(1);
+    for (; i + 8 <= n; i += 8) {
+        __m256 r0a = _mm256_castsi256_ps(_mm256_loadu_si256((const __m256i *)(row0 + 2 * i)));
+        __m256 r0b = _mm256_castsi256_ps(_mm256_loadu_si256((const __m256i *)(row0 + 2 * i + 8)));
+        __m256 r1a = _mm256_castsi256_ps(_mm256_loadu_si256((const __m256i *)(row1 + 2 * i)));
+        __m256 r1b = _mm256_castsi256_ps(_mm256_loadu_si256((const __m256i *)(row1 + 2 * i + 8)));
+        __m256i a = _mm256_castps_si256(_mm256_shuffle_ps(r0a, r0b, _MM_SHUFFLE(2, 0, 2, 0)));
+        __m256i b = _mm256_castps_si256(_mm256_shuffle_ps(r0a, r0b, _MM_SHUFFLE(3, 1, 3, 1)));
+        __m256i c = _mm256_castps_si256(_mm256_shuffle_ps(r1a, r1b, _MM_SHUFFLE(2, 0, 2, 0)));
+        __m256i d = _mm256_castps_si256(_mm256_shuffle_ps(r1a, r1b, _MM_SHUFFLE(3, 1, 3, 1)));
+        __m256i x = _mm256_avg_epu8(a, b);
+        __m256i y = _mm256_avg_epu8(c, d);
+        __m256i oddPair = _mm256_or_si256(_mm256_xor_si256(a, b), _mm256_xor_si256(c, d));
+        __m256i tooHigh = _mm256_and_si256(_mm256_and_si256(oddPair, _mm256_xor_si256(x, y)), one);
+        __m256i out = _mm256_sub_epi8(_mm256_avg_epu8(x, y), tooHigh);
+        _mm256_storeu_si256((__m256i *)(dest + i), _mm256_permute4x64_epi64(out, _MM_SHUFFLE(3, 1, 2, 0)));
+    }
+    return i;
+}
+
+// Asked once at start-up; a caller before that gets the SSE2 path, with the same result.
+static const bool haveAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#endif
+
 void oglBuildFastRow(int n, const unsigned int *row0, const unsigned int *row1, unsigned int *dest) {
     int i = 0;
+#ifdef OGL_ROW_AVX2
+    if (haveAvx2) i = boxRowAvx2(n, row0, row1, dest);
+#endif
 #ifdef __SSE2__
     for (; i + 4 <= n; i += 4) {
         __m128i a, b, c, d;
