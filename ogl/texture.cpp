@@ -378,6 +378,9 @@ void *workerMain(void *arg) {
 
 void stopPool() {
     FilterPool &p = pool();
+    // A forked child has none of the threads, and its copy of the lock and the condition
+    // may still show the parent's holders and waiters: touch neither.
+    if (getpid() != p.owner) return;
     std::vector<pthread_t> threads;
     {
         std::lock_guard<std::mutex> hold(p.m);
@@ -385,7 +388,6 @@ void stopPool() {
         threads.swap(p.threads);
     }
     p.wake.notify_all();
-    if (getpid() != p.owner) return;
     for (pthread_t t : threads) pthread_join(t, nullptr);
 }
 
