@@ -417,6 +417,9 @@ bool postJob(FilterPool &p, ChainJob &j) {
 
 void waitLevel(FilterPool &p, ChainJob &j, int n) {
     auto ready = [&] { return j.done[n].load(std::memory_order_acquire) == j.bands; };
+    // Bands that no worker has taken yet (all of them busy elsewhere on a loaded machine)
+    // are filtered here rather than waited for.
+    for (int band; !ready() && (band = j.nextBand.fetch_add(1)) < j.bands;) filterBand(j, band);
     // Levels follow each other within microseconds: a short spin saves a sleep and a wake.
     for (int spin = 0; spin < 2000 && !ready(); spin++) {
 #ifdef __SSE2__
