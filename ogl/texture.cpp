@@ -391,12 +391,13 @@ void stopPool() {
     for (pthread_t t : threads) pthread_join(t, nullptr);
 }
 
-// Posts j for j.wanted workers, starting threads as needed; false if none can take it.
+// Posts j for j.wanted workers, starting threads as needed; false if none can take it
+// (the caller then filters alone).
 bool postJob(FilterPool &p, ChainJob &j) {
     if (getpid() != p.owner) return false;
     {
         std::lock_guard<std::mutex> hold(p.m);
-        if (p.quit) return false;
+        if (p.quit || p.job) return false;  // at exit, or another thread's chain has the pool
         if (!p.atExitSet) {
             p.atExitSet = true;
             atexit(stopPool);

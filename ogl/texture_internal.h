@@ -28,7 +28,7 @@ int mipmapWorkers(int width, int height);
 
 // Filters levels 1.. of chain c from the level-0 pixels src into scratch (c.pixels
 // words), with the given number of workers from the shared pool (0: on this thread).
-// No GL. Any thread, one call at a time.
+// No GL. Any thread; while one call has the pool, another filters on its own thread.
 void filterMipChain(const MipChain &c, const unsigned int *src, unsigned int *scratch, int workers);
 
 // oglBuildFast2DMipmaps with a chosen number of filter workers (0: single-threaded).

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "ogl/texture_internal.h"
@@ -43,6 +44,29 @@ TEST(FastChain, ThreadedFilterIsBitIdenticalToSingleThreaded) {
         }
     }
     EXPECT_GT(mipmapPoolThreads(), 0);
+}
+
+// Two threads building chains at once: one has the pool, the other filters alone, and
+// both get the same levels.
+TEST(FastChain, OverlappingCallsGiveTheSameChains) {
+    using namespace ogl_detail;
+    MipChain c = mipChain(301, 301);
+    Bytes src = randomBytes((size_t)301 * 301 * 4, 9);
+    std::vector<unsigned int> expected(c.pixels);
+    filterMipChain(c, (const unsigned int *)src.data(), expected.data(), 0);
+    bool same[2] = {true, true};
+    auto build = [&](int t) {
+        std::vector<unsigned int> out(c.pixels);
+        for (int i = 0; i < 20; i++) {
+            filterMipChain(c, (const unsigned int *)src.data(), out.data(), 3);
+            same[t] = same[t] && out == expected;
+        }
+    };
+    std::thread first(build, 0), second(build, 1);
+    first.join();
+    second.join();
+    EXPECT_TRUE(same[0]);
+    EXPECT_TRUE(same[1]);
 }
 
 // The pool's threads must not stop a process from ending, and a child forked without
