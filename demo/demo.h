@@ -33,6 +33,16 @@ extern mainObject_t *mainObject;
 
 ruv::mat4 transpose(const ruv::mat4 &m);
 
+// Keep-going mode (environment GLSL_DEMO_KEEP_GOING=1, read once): keep_going_program
+// builds the files and gives the program to draw with, the last one that built (owned by
+// the mode, null if none has yet), reporting each distinct failure once;
+// keep_going_overlay draws the failing file and the log's first line in red at the
+// scene's bottom-left while the files do not build. GL context current, GLUT thread.
+class oglProgramObject;
+bool keep_going_mode();
+oglProgramObject *keep_going_program();
+void keep_going_overlay();
+
 // Window callbacks of the main window.
 void main_display();
 void main_reshape(int w, int h);

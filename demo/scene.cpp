@@ -39,10 +39,8 @@ static void drawModel(int mode) {
     }
 }
 
-void mainObject_t::draw() {
-    oglCheck("start draw");
-    oglProgramObject *program = oglProgramFromFiles("vertex.txt", "fragment.txt");
-    GLhandleARB h = program->handle;
+// The uniforms from the live variables, then the chosen model, with program h current.
+static void drawWith(GLhandleARB h) {
     glUseProgramObjectARB(h);
 
     // The model sits 0.3 to the right of the origin; modelMat itself stays as the panel left it.
@@ -65,7 +63,16 @@ void mainObject_t::draw() {
     glEnd();
 
     glUseProgramObjectARB(0);
-    delete program;
+}
+
+void mainObject_t::draw() {
+    oglCheck("start draw");
+    // Keep-going mode keeps the last program that built; otherwise every failure is fatal.
+    bool keep = keep_going_mode();
+    oglProgramObject *program = keep ? keep_going_program() : oglProgramFromFiles("vertex.txt", "fragment.txt");
+    if (program) drawWith(program->handle);
+    if (!keep) delete program;
+    if (keep) keep_going_overlay();
     glutPostRedisplay();
     oglCheck("end draw");
 }

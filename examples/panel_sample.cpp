@@ -18,6 +18,7 @@ static float size = 5.0f;
 static int colour = 0;
 static float turn[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 static GLUI *glui = nullptr;
+static int scene_w = 1, scene_h = 1;  // the viewport below the panel, from reshape
 
 enum { SIZE_ID = 1, COLOUR_ID = 2, TURN_ID = 3 };
 
@@ -40,9 +41,11 @@ static void display() {
     const float *c = colours[colour >= 0 && colour < 4 ? colour : 0];
     glClearColor(c[0], c[1], c[2], 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // 24 units from bottom to top, and as many per pixel across, so the cube stays square.
+    double aspect = (double)scene_w / scene_h;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(-12, 12, -12, 12, -20, 20);
+    glOrtho(-12 * aspect, 12 * aspect, -12, 12, -20, 20);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glMultMatrixf(turn);
@@ -53,6 +56,8 @@ static void display() {
 
 static void reshape(int w, int h) {
     // The panel takes the top 50 rows.
+    scene_w = w > 0 ? w : 1;
+    scene_h = h > 51 ? h - 50 : 1;
     glViewport(0, 0, w, h > 50 ? h - 50 : 0);
 }
 

@@ -1,10 +1,23 @@
 // GLSL programs from two shader texts (files or strings), through the ARB shader-object
 // interface. Every compile, link and GL failure is fatal, so a program that comes back
 // has compiled and linked. The caller deletes it, which frees all three GL objects.
+// All of it needs a current GL context with GLEW loaded, on the thread that owns it.
+//
+// Shader files are read whole and consistently (the same size and times before and after
+// the read), so a file caught in the middle of a save is read again. When a compile or
+// link fails on a file that changed in the last 100 ms, the build waits until the file
+// has been quiet for 100 ms and, if it changed meanwhile, builds again before reporting:
+// an editor that writes in place never gets its half-written file reported.
 #ifndef OGL_PROGRAM_H
 #define OGL_PROGRAM_H
 
 #include <GL/glew.h>
+
+#include <string>
+
+namespace ogl_detail {
+struct ProgramBuild;
+}
 
 // One shader object; its GL object is created with it and deleted by the owning program.
 class oglShaderObject {
@@ -14,8 +27,8 @@ public:
 
     explicit oglShaderObject(GLenum type);
 
-    // Reads the file (at most 65535 bytes) and compiles it; a file that cannot be read
-    // ends the process with its name and the reason.
+    // Reads the file (at most 65535 bytes) and compiles it. A file that cannot be opened
+    // or read, or is not a regular file, ends the process with its name and the reason.
     void read(const char *path);
     // Gives a zero-terminated text to GL and compiles it; GL keeps its own copy.
     void set(const char *text);
@@ -36,11 +49,30 @@ public:
 
     oglProgramObject(const oglProgramObject &) = delete;
     oglProgramObject &operator=(const oglProgramObject &) = delete;
+
+private:
+    friend struct ogl_detail::ProgramBuild;
+    // Links without checking the result, for builds that report a failure themselves.
+    struct Unchecked {};
+    oglProgramObject(oglShaderObject *vs, oglShaderObject *fs, Unchecked);
 };
 
 // Both shader objects are created first; the vertex file is read and compiled before the
 // fragment file is opened.
 oglProgramObject *oglProgramFromFiles(const char *vertexPath, const char *fragmentPath);
 oglProgramObject *oglProgramFromStrings(const char *vertexText, const char *fragmentText);
+
+// Why oglTryProgramFromFiles gave no program: what the fatal report would have said.
+struct oglProgramFailure {
+    std::string file;   // the file at fault; empty when the pair did not link
+    std::string name;   // the source that did not compile, or "link"; empty when the file could not be read
+    std::string where;  // "compilation of GLSL code:" or "reading a GLSL shader file"
+    std::string what;   // the info log (at most 999 characters), or why the file could not be read
+};
+
+// oglProgramFromFiles that returns null and fills *why, instead of ending the process,
+// when a file cannot be read, a shader does not compile or the pair does not link. GL
+// errors stay fatal.
+oglProgramObject *oglTryProgramFromFiles(const char *vertexPath, const char *fragmentPath, oglProgramFailure *why);
 
 #endif

@@ -133,6 +133,8 @@ public:
 
 private:
     PanelRect field_rect() const;
+    int text_x() const;
+    int text_room() const;
     PanelRect arrow_rect(int dir) const;
     void commit(double v);
     void step(int dir);
@@ -302,6 +304,7 @@ private:
     PanelRect win_;
     int drawn_w_ = 0, drawn_h_ = 0;  // the window's size as GLUT last reported it
     int refresh_ = 0;
+    int parent_refresh_ = 0;  // further redraws the parent gets after a resize (check())
     // A drop-down list shows in a window of its own over the parent.
     int popup_window_ = 0;
     int popup_refresh_ = 0;

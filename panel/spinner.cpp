@@ -53,6 +53,11 @@ PanelRect GLUI_Spinner::field_rect() const {
     return r;
 }
 
+int GLUI_Spinner::text_x() const { return field_rect().x + PANEL_TEXT_PAD; }
+
+// Pixels between the text's start and the field's inner right edge, less the caret's.
+int GLUI_Spinner::text_room() const { return field_rect().w - 1 - 2 * PANEL_TEXT_PAD - 1; }
+
 PanelRect GLUI_Spinner::arrow_rect(int dir) const {
     PanelRect r = rect_;
     r.x = rect_.x + rect_.w - arrow_w;
@@ -93,7 +98,8 @@ void GLUI_Spinner::end_edit(bool keep) {
     if (!editing_) return;
     editing_ = false;
     double v;
-    if (keep && panelParseNumber(edit_.text().c_str(), &v)) {
+    // An untouched text is the value rounded for showing: keep the exact value instead.
+    if (keep && edit_.edited() && panelParseNumber(edit_.text().c_str(), &v)) {
         commit(v);
     } else {
         redraw();  // refused or cancelled: the old value shows again
@@ -112,7 +118,16 @@ bool GLUI_Spinner::mouse_down(int x, int y) {
         panel_->start_repeat(this, repeat_first_ms);
         return true;
     }
-    if (field_rect().contains(x, y) && !editing_) start_edit();
+    // The first click selects the whole text, so that typing replaces it; a click in a
+    // field being edited puts the caret there.
+    if (field_rect().contains(x, y)) {
+        if (!editing_) {
+            start_edit();
+        } else {
+            edit_.place_cursor(edit_.position_at(x - text_x(), panelTextWidth));
+            redraw();
+        }
+    }
     return false;
 }
 
@@ -180,19 +195,23 @@ void GLUI_Spinner::draw(bool focused) {
     PanelRect f = field_rect();
     panelFillRect(f, 1.0f);
     panelDrawBevel(f, false);
-    std::string text = editing_ ? edit_.text() : panelFormatNumber(shown_);
     PanelRect inner = {f.x + 1, f.y + 1, f.w - 2, f.h - 2};
     panelClip(inner);
-    int tx = f.x + PANEL_TEXT_PAD;
-    // Long texts scroll so that their end stays in sight.
-    int tw = panelTextWidth(text.c_str());
-    if (tw > inner.w - 2 * PANEL_TEXT_PAD) tx = inner.x + inner.w - PANEL_TEXT_PAD - tw;
+    // The text is drawn from its first character in view, never from left of the field,
+    // where the raster position would be off the window and nothing would show.
+    std::string text = panelFormatNumber(shown_);
+    if (editing_) {
+        edit_.scroll_into_view(text_room(), panelTextWidth);
+        text = edit_.text().substr(edit_.first_shown());
+    }
+    int tx = text_x();
     if (editing_ && edit_.all_selected() && !text.empty()) {
-        panelFillRect({tx - 1, f.y + 2, tw + 2, f.h - 4}, 0.70f);
+        panelFillRect({tx - 1, f.y + 2, panelTextWidth(text.c_str()) + 2, f.h - 4}, 0.70f);
     }
     panelDrawText(tx, f.y, f.h, text.c_str());
     if (editing_ && !edit_.all_selected()) {
-        int cx = tx + panelTextWidth(text.substr(0, edit_.cursor()).c_str());
+        size_t before = edit_.cursor() - edit_.first_shown();
+        int cx = tx + panelTextWidth(text.substr(0, before).c_str());
         panelFillRect({cx, f.y + 2, 1, f.h - 4}, 0.0f);
     }
     panelClipOff();

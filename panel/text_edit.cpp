@@ -4,9 +4,36 @@
 #include "panel/keys.h"
 
 void PanelTextEdit::start(const std::string &text) {
-    text_ = text.substr(0, max_length);
+    text_ = original_ = text.substr(0, max_length);
     cursor_ = text_.size();
+    first_ = 0;
     all_selected_ = true;
+}
+
+void PanelTextEdit::place_cursor(size_t pos) {
+    cursor_ = pos < text_.size() ? pos : text_.size();
+    all_selected_ = false;
+}
+
+void PanelTextEdit::scroll_into_view(int room, Measure width) {
+    if (first_ > cursor_) first_ = cursor_;
+    while (first_ < cursor_ && width(text_.substr(first_, cursor_ - first_).c_str()) > room) first_++;
+    // Deleting near the end leaves room on the right: bring earlier text back into it.
+    while (first_ > 0 && width(text_.substr(first_ - 1).c_str()) <= room) first_--;
+}
+
+size_t PanelTextEdit::position_at(int dx, Measure width) const {
+    size_t best = first_;
+    int best_gap = dx < 0 ? -dx : dx;
+    for (size_t i = first_ + 1; i <= text_.size(); i++) {
+        int gap = width(text_.substr(first_, i - first_).c_str()) - dx;
+        if (gap < 0) gap = -gap;
+        if (gap < best_gap) {
+            best = i;
+            best_gap = gap;
+        }
+    }
+    return best;
 }
 
 void PanelTextEdit::erase_selection() {

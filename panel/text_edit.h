@@ -19,15 +19,30 @@ public:
     // Escape cancels.
     Result key(int k);
 
+    // Puts the caret before character pos (at most the end) and ends the selection.
+    void place_cursor(size_t pos);
+
+    // The view of a field `room` pixels wide, with width() measuring a text: scrolls it
+    // so that the caret is in sight and as much text as fits is shown.
+    typedef int (*Measure)(const char *text);
+    void scroll_into_view(int room, Measure width);
+    // First character in view.
+    size_t first_shown() const { return first_; }
+    // The caret position nearest to a point dx pixels right of the view's start.
+    size_t position_at(int dx, Measure width) const;
+
     const std::string &text() const { return text_; }
     size_t cursor() const { return cursor_; }
     bool all_selected() const { return all_selected_; }
+    // True once the text differs from the one editing started with.
+    bool edited() const { return text_ != original_; }
 
 private:
     void erase_selection();
 
-    std::string text_;
+    std::string text_, original_;
     size_t cursor_ = 0;
+    size_t first_ = 0;
     bool all_selected_ = false;
 };
 

@@ -38,6 +38,10 @@ std::string panelFormatNumber(double v) {
         while (end > dot && *end == '0') *end-- = '\0';
         if (end == dot) *end = '\0';
     }
-    if (strcmp(buf, "-0") == 0) return "0";
+    if (strcmp(buf, "0") == 0 || strcmp(buf, "-0") == 0) {
+        if (v == 0) return "0";
+        // Too small for three decimals, but not zero: three significant digits.
+        snprintf(buf, sizeof buf, "%.3g", v);
+    }
     return buf;
 }

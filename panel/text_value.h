@@ -10,7 +10,8 @@
 bool panelParseNumber(const char *text, double *out);
 
 // Shortest plain text for a spinner value: at most three decimals, no trailing zeros,
-// "0" rather than "-0"; very large values in exponent form.
+// "0" rather than "-0"; very large values in exponent form, and values too small for
+// three decimals with three significant digits (0.0001, 1.23e-07), never as "0".
 std::string panelFormatNumber(double v);
 
 #endif

@@ -133,15 +133,27 @@ void GLUI::pointer_crossed(int window, bool entered) {
 
 void GLUI::check() {
     if (!window_) return;
+    // Asking GLUT for the parent's size means making it the current window, and so its
+    // GL context current, from this timer. After such a switch the parent's first frame
+    // at a new size can be lost (the area it gained stays black until something else
+    // redraws), which a program without a panel never sees. So switch only when the
+    // parent is not current already, and redraw the parent again after a resize.
     int previous = glutGetWindow();
-    glutSetWindow(parent_);
+    if (previous != parent_) glutSetWindow(parent_);
     int w = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
-    if (previous) glutSetWindow(previous);
+    if (previous && previous != parent_) glutSetWindow(previous);
+    if (parent_refresh_ > 0) {
+        parent_refresh_--;
+        glutPostWindowRedisplay(parent_);
+    }
     if (w != parent_w_ || h != parent_h_) {
         parent_w_ = w;
         parent_h_ = h;
         place_window();
         redraw();
+        // Twice: now, and on the next check in case the resize was still under way.
+        parent_refresh_ = 1;
+        glutPostWindowRedisplay(parent_);
     }
     for (GLUI_Control *c : controls_) {
         if (c->live_differs()) {

@@ -57,11 +57,11 @@ std::string shell(const std::string &command) {
     return out;
 }
 
-DemoSession::DemoSession(const std::string &shaders) {
+DemoSession::DemoSession(const std::string &shaders, const std::string &fragment) {
     dir = makeTempDir();
     std::string src = shaders + "/";
     writeFile(dir + "/vertex.txt", readFile(src + "vertex.txt"));
-    writeFile(dir + "/fragment.txt", readFile(src + "fragment.txt"));
+    writeFile(dir + "/fragment.txt", fragment.empty() ? readFile(src + "fragment.txt") : fragment);
     std::string bin = binPath("lighting_demo");
     pid = fork();
     if (pid == 0) {

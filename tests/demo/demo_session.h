@@ -39,8 +39,9 @@ double changedShare(const Picture &a, const Picture &b);
 class DemoSession {
 public:
     // Copies the shader pair of `shaders` (by default demo/) into a scratch directory
-    // and starts the demo there.
-    explicit DemoSession(const std::string &shaders = std::string(OGL_TEST_SOURCE_DIR) + "/demo");
+    // and starts the demo there; a fragment text given replaces the pair's fragment shader.
+    explicit DemoSession(const std::string &shaders = std::string(OGL_TEST_SOURCE_DIR) + "/demo",
+                         const std::string &fragment = "");
     ~DemoSession();  // stops the demo if it still runs
 
     std::string dir;      // the demo's working directory

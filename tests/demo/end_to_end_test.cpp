@@ -1,6 +1,7 @@
 // The real demo as a person uses it, each test on an X display of its own: the window,
 // the first picture, the panel's controls, live editing of the shader files, a compile
 // error, and a window squeezed to the panel's height.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
@@ -115,19 +116,129 @@ TEST_F(DemoEndToEnd, EditingTheFragmentShaderChangesTheNextFrames) {
     EXPECT_TRUE(demo.running());
 }
 
+// Saves the way an editor that writes in place does: the file is emptied, then written
+// in two halves a few milliseconds apart.
+void saveInPlace(const std::string &path, const std::string &text) {
+    int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    size_t half = text.size() / 2;
+    ASSERT_EQ(write(fd, text.data(), half), (ssize_t)half);
+    usleep(4000);
+    ASSERT_EQ(write(fd, text.data() + half, text.size() - half), (ssize_t)(text.size() - half));
+    close(fd);
+}
+
+const std::string greenFragment = "void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n";
+
+// However it is saved, a real typo still ends the demo with the compile messages.
 TEST_F(DemoEndToEnd, SyntaxErrorEndsTheDemoWithTheCompileMessages) {
+    if (!onOwnDisplay()) return;
+    const std::string broken = "void main() { gl_FragColor = vec4(1.0) }\n";
+    for (auto save : {replaceFile, saveInPlace}) {
+        DemoSession demo;
+        ASSERT_FALSE(demo.window.empty());
+        save(demo.dir + "/fragment.txt", broken);
+        int status = demo.waitForEnd(10);
+        ASSERT_NE(status, -1) << "the demo kept running";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT);
+        std::string out = demo.out(), err = demo.err();
+        EXPECT_NE(out.find("Compile error on program: " + broken + "\n"), std::string::npos) << out;
+        EXPECT_EQ(err.rfind("FATAL OpenGL Error in compilation of GLSL code:: ", 0), 0u) << err;
+        EXPECT_NE(err.find("error"), std::string::npos) << err;
+    }
+}
+
+// Saved in place over and over, with the frames reading the file all the while: no frame
+// compiles a half-written file, and every save shows.
+TEST_F(DemoEndToEnd, InPlaceSavesNeverEndTheDemo) {
     if (!onOwnDisplay()) return;
     DemoSession demo;
     ASSERT_FALSE(demo.window.empty());
+    const std::string lit = readFile(demo.dir + "/fragment.txt");
+    for (int i = 0; i < 24 && demo.running(); i++) {
+        saveInPlace(demo.dir + "/fragment.txt", i % 2 ? lit : greenFragment);
+        usleep(150000);
+    }
+    demo.settle();
+    ASSERT_TRUE(demo.running()) << demo.out() << demo.err();
+    EXPECT_EQ(demo.err(), "");
+    EXPECT_TRUE(isMagenta(demo.screenshot().at(sphereX, sphereY + 60)));
+    saveInPlace(demo.dir + "/fragment.txt", greenFragment);
+    demo.settle();
+    EXPECT_TRUE(isGreen(demo.screenshot().at(sphereX, sphereY + 60)));
+}
+
+// The red line that keep-going mode draws at the scene's bottom-left.
+bool isAlarm(const unsigned char *p) { return p[0] > 200 && p[1] < 40 && p[2] < 40; }
+int alarmPixels(const Picture &p) { return p.count(0, p.height - 30, p.width / 2, p.height, isAlarm); }
+
+size_t occurrences(const std::string &text, const std::string &what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
+
+// With GLSL_DEMO_KEEP_GOING=1 a typo is reported once and shown on the scene, the last
+// program that built goes on drawing, and the first good save brings the picture back;
+// the same for a missing file.
+TEST_F(DemoEndToEnd, KeepGoingSurvivesATypoAndAMissingFile) {
+    if (!onOwnDisplay()) return;
+    setenv("GLSL_DEMO_KEEP_GOING", "1", 1);
+    DemoSession demo;
+    ASSERT_FALSE(demo.window.empty());
+    EXPECT_EQ(alarmPixels(demo.screenshot()), 0);
+
     const std::string broken = "void main() { gl_FragColor = vec4(1.0) }\n";
     replaceFile(demo.dir + "/fragment.txt", broken);
-    int status = demo.waitForEnd(10);
-    ASSERT_NE(status, -1) << "the demo kept running";
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT);
-    std::string out = demo.out(), err = demo.err();
-    EXPECT_NE(out.find("Compile error on program: " + broken + "\n"), std::string::npos) << out;
-    EXPECT_EQ(err.rfind("FATAL OpenGL Error in compilation of GLSL code:: ", 0), 0u) << err;
-    EXPECT_NE(err.find("error"), std::string::npos) << err;
+    demo.settle(1.0);
+    ASSERT_TRUE(demo.running()) << demo.err();
+    Picture p = demo.screenshot();
+    EXPECT_TRUE(isMagenta(p.at(sphereX, sphereY + 60)));
+    EXPECT_GT(alarmPixels(p), 50);
+    EXPECT_EQ(occurrences(demo.out(), "Compile error on program: " + broken + "\n"), 1u) << demo.out();
+    EXPECT_EQ(occurrences(demo.err(), "OpenGL Error in compilation of GLSL code:: "), 1u) << demo.err();
+    EXPECT_EQ(demo.err().find("FATAL"), std::string::npos) << demo.err();
+
+    replaceFile(demo.dir + "/fragment.txt", greenFragment);
+    demo.settle();
+    p = demo.screenshot();
+    EXPECT_TRUE(isGreen(p.at(sphereX, sphereY + 60)));
+    EXPECT_EQ(alarmPixels(p), 0);
+    EXPECT_NE(demo.out().find("vertex.txt and fragment.txt build again\n"), std::string::npos) << demo.out();
+
+    std::string vertex = readFile(demo.dir + "/vertex.txt");
+    ASSERT_EQ(unlink((demo.dir + "/vertex.txt").c_str()), 0);
+    demo.settle(1.0);
+    ASSERT_TRUE(demo.running()) << demo.err();
+    p = demo.screenshot();
+    EXPECT_TRUE(isGreen(p.at(sphereX, sphereY + 60)));
+    EXPECT_GT(alarmPixels(p), 50);
+    EXPECT_EQ(occurrences(demo.err(), "OpenGL Error in reading a GLSL shader file: cannot open vertex.txt: No such "
+                                      "file or directory\n"),
+              1u)
+        << demo.err();
+
+    replaceFile(demo.dir + "/vertex.txt", vertex);
+    demo.settle();
+    p = demo.screenshot();
+    EXPECT_TRUE(isGreen(p.at(sphereX, sphereY + 60)));
+    EXPECT_EQ(alarmPixels(p), 0);
+}
+
+// Until a pair has built once there is nothing to draw with: the background and the error.
+TEST_F(DemoEndToEnd, KeepGoingWithoutAGoodProgramShowsTheBackground) {
+    if (!onOwnDisplay()) return;
+    setenv("GLSL_DEMO_KEEP_GOING", "1", 1);
+    DemoSession demo(std::string(OGL_TEST_SOURCE_DIR) + "/demo", "void main() { nonsense }\n");
+    ASSERT_FALSE(demo.window.empty());
+    ASSERT_TRUE(demo.running()) << demo.err();
+    Picture p = demo.screenshot();
+    EXPECT_TRUE(isBackground(p.at(sphereX, sphereY + 60)));
+    EXPECT_GT(alarmPixels(p), 50);
+    EXPECT_EQ(p.count(0, 50, 800, 560, isBackground), 800 * 510);
+    replaceFile(demo.dir + "/fragment.txt", greenFragment);
+    demo.settle();
+    EXPECT_TRUE(isGreen(demo.screenshot().at(sphereX, sphereY + 60)));
 }
 
 TEST_F(DemoEndToEnd, WindowOfPanelHeightOrLessKeepsRunning) {
@@ -255,7 +366,9 @@ TEST_F(DemoEndToEnd, DriverWithoutShaderObjectsEndsWithAMessage) {
 
 // scripts/demo without a display: it runs the demo on a virtual display of its own, in
 // the folder it is given, else in the current directory when that holds a shader pair,
-// else in demo/, and saves a screenshot whose path it prints.
+// else in demo/ (saying which and why), and saves a screenshot whose path it prints.
+// --keep-going carries a typo; a home whose shader cache cannot be written gets one under
+// build/.
 TEST(DemoScript, ScreenshotWithoutADisplayUsesTheShadersAtHand) {
     std::string repo = OGL_TEST_SOURCE_DIR;
     char scriptBin[PATH_MAX], testBin[PATH_MAX];
@@ -264,43 +377,76 @@ TEST(DemoScript, ScreenshotWithoutADisplayUsesTheShadersAtHand) {
         GTEST_SKIP() << "scripts/demo runs build/bin/lighting_demo, which is not the binary under test";
 
     // A pair that shows red and green swapped: the sphere turns from magenta to green-blue.
-    std::string own = makeTempDir(), bare = makeTempDir();
+    std::string own = makeTempDir(), bare = makeTempDir(), half = makeTempDir(), typo = makeTempDir();
     std::string src = repo + "/demo/";
     writeFile(own + "/vertex.txt", readFile(src + "vertex.txt"));
     std::string fragment = readFile(src + "fragment.txt");
     size_t at = fragment.find("gl_FragColor = vec4(lit, baseColour.a);");
     ASSERT_NE(at, std::string::npos);
     writeFile(own + "/fragment.txt", fragment.replace(at, 39, "gl_FragColor = vec4(lit.g, lit.r, lit.b, 1.0);"));
+    writeFile(half + "/fragment.txt", readFile(src + "fragment.txt"));
+    writeFile(typo + "/vertex.txt", readFile(src + "vertex.txt"));
+    writeFile(typo + "/fragment.txt", "void main() { gl_FragColor = vec4(1.0) }\n");
 
     auto swapped = [](const unsigned char *p) { return p[1] > 120 && p[2] > 120 && p[0] < 60; };
     std::string ownName = own.substr(own.rfind('/') + 1), ownParent = own.substr(0, own.rfind('/'));
 
     struct Case {
-        std::string dir;     // where the script is started
-        std::string folder;  // its argument, if any
-        bool (*colour)(const unsigned char *);
+        std::string dir;                       // where the script is started
+        std::string folder;                    // its argument, if any
+        std::vector<std::string> options;
+        const char *home;                      // HOME for the run, or null to keep it
+        int status;                            // exit status of the script
+        std::vector<std::string> said;         // standard error holds these lines
+        bool (*colour)(const unsigned char *);  // at the sphere, when there is a shot
+    };
+    const std::string running = "demo: running in ";
+    const Case cases[] = {
+        {own, "", {}, nullptr, 0, {running + own + ", which holds vertex.txt and fragment.txt\n"}, swapped},
+        {bare, "", {}, nullptr, 0,
+         {running + repo + "/demo with the default shaders: " + bare + " holds neither vertex.txt nor fragment.txt\n"},
+         isMagenta},
+        // The folder wins over the pair at hand, and counts from where the script starts.
+        {own, repo + "/demo", {}, nullptr, 0, {running + repo + "/demo, the folder given\n"}, isMagenta},
+        {ownParent, ownName, {}, nullptr, 0, {running + own + ", the folder given\n"}, swapped},
+        {half, "", {}, "/dev/null", 0,
+         {running + repo + "/demo with the default shaders: " + half + " has fragment.txt but no vertex.txt\n",
+          "demo: the Mesa shader cache /dev/null/.cache/mesa_shader_cache cannot be written; using " + repo +
+              "/build/mesa_shader_cache\n"},
+         isMagenta},
+        {typo, "", {"--keep-going"}, nullptr, 0,
+         {running + typo + ", which holds vertex.txt and fragment.txt (keep-going mode)\n"}, isBackground},
+        {typo, "", {}, nullptr, 1, {"demo: the demo ended before the screenshot\n"}, nullptr},
     };
     const char *display = getenv("DISPLAY");
-    std::string saved = display ? display : "";
+    std::string saved = display ? display : "", savedHome = getenv("HOME") ? getenv("HOME") : "";
     unsetenv("DISPLAY");
+    unsetenv("MESA_SHADER_CACHE_DIR");
     setenv("DEMO_BUILT", "1", 1);  // the build is ours already
-    for (const Case &c : {Case{own, "", swapped}, Case{bare, "", isMagenta},
-                          Case{own, repo + "/demo", isMagenta},  // the folder wins over the pair at hand
-                          Case{ownParent, ownName, swapped}}) {  // relative to where it starts
-        SCOPED_TRACE(c.dir + " " + c.folder);
+    setenv("DEMO_SECONDS", "2", 1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dir + " " + c.folder + " " + c.said[0]);
         std::string shot = bare + "/shot.png";
         unlink(shot.c_str());
         setenv("DEMO_SCREENSHOT", shot.c_str(), 1);
+        if (c.home) setenv("HOME", c.home, 1);
         std::vector<std::string> argv = {"/bin/bash", repo + "/scripts/demo"};
+        argv.insert(argv.end(), c.options.begin(), c.options.end());
         if (!c.folder.empty()) argv.push_back(c.folder);
         ProcessResult r = runProcess(argv, false, c.dir);
-        EXPECT_TRUE(r.exited(0)) << r.out << r.err;
-        EXPECT_EQ(r.out, shot + "\n");
+        setenv("HOME", savedHome.c_str(), 1);
+        EXPECT_TRUE(r.exited(c.status)) << r.out << r.err;
+        for (const std::string &line : c.said) EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+        if (!c.colour) continue;
+        // The path comes last (keep-going mode prints the failing source before it).
+        ASSERT_GE(r.out.size(), shot.size() + 1);
+        EXPECT_EQ(r.out.substr(r.out.size() - shot.size() - 1), shot + "\n");
         Picture p = loadPicture(shot);
         ASSERT_EQ(p.width, 800);
         ASSERT_EQ(p.height, 600);
-        EXPECT_TRUE(isBackground(p.at(3, 595)));
+        EXPECT_TRUE(isBackground(p.at(400, 100)));
         EXPECT_TRUE(c.colour(p.at(sphereX, sphereY + 60)));
+        EXPECT_EQ(alarmPixels(p) > 50, c.colour == isBackground);  // a typo is shown
     }
     // A folder without a pair is refused before anything runs, naming the missing file.
     ProcessResult r = runProcess({"/bin/bash", repo + "/scripts/demo", bare}, false, own);
@@ -308,6 +454,7 @@ TEST(DemoScript, ScreenshotWithoutADisplayUsesTheShadersAtHand) {
     EXPECT_EQ(r.err, "demo: " + bare + " has no vertex.txt\n");
     unsetenv("DEMO_BUILT");
     unsetenv("DEMO_SCREENSHOT");
+    unsetenv("DEMO_SECONDS");
     if (display) setenv("DISPLAY", saved.c_str(), 1);
 }
 

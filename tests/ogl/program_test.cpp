@@ -123,6 +123,47 @@ TEST_F(ProgramTest, ZeroByteEndsTheText) {
     delete p;
 }
 
+// The non-fatal build hands back what the fatal report would have said, and leaves no
+// GL object behind.
+TEST_F(ProgramTest, TryFromFilesReportsInsteadOfEnding) {
+    std::string v = file("v.txt", vertexText), f = file("f.txt", fragmentText), bad = file("bad.txt", brokenText);
+    std::string linkFragment = file("link.txt", "varying vec4 neverWritten;\nvoid main() { gl_FragColor = neverWritten; }\n");
+    std::string missing = dir + "/missing.txt";
+    const struct {
+        const char *what;
+        std::string vertex, fragment;
+        oglProgramFailure expected;  // `what` compared as a prefix
+    } cases[] = {
+        {"missing file", v, missing,
+         {missing, "", "reading a GLSL shader file", "cannot open " + missing + ": No such file or directory"}},
+        {"not a regular file", dir, f, {dir, "", "reading a GLSL shader file", dir + ": not a regular file"}},
+        {"compile error", bad, f, {bad, brokenText, "compilation of GLSL code:", "0:1("}},
+        {"link error", v, linkFragment, {"", "link", "compilation of GLSL code:", "error"}},
+    };
+    GLhandleARB probe = glCreateShaderObjectARB(GL_VERTEX_SHADER_ARB);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        oglProgramFailure why;
+        EXPECT_EQ(oglTryProgramFromFiles(c.vertex.c_str(), c.fragment.c_str(), &why), nullptr);
+        EXPECT_EQ(why.file, c.expected.file);
+        EXPECT_EQ(why.name, c.expected.name);
+        EXPECT_EQ(why.where, c.expected.where);
+        EXPECT_NE(why.what.find(c.expected.what), std::string::npos) << why.what;
+        // The objects this build made are gone: none between the probe and a new one.
+        GLhandleARB next = glCreateShaderObjectARB(GL_VERTEX_SHADER_ARB);
+        for (GLhandleARB h = probe + 1; h < next; h++) EXPECT_FALSE(glIsShader(h) || glIsProgram(h)) << h;
+        glDeleteObjectARB(probe);
+        probe = next;
+    }
+    glDeleteObjectARB(probe);
+    oglProgramFailure untouched{"x", "y", "z", "w"};
+    oglProgramObject *p = oglTryProgramFromFiles(v.c_str(), f.c_str(), &untouched);
+    expectLinked(p);
+    delete p;
+    EXPECT_EQ(untouched.file, "x");
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
 // Fatal paths, each run in its own process with the two streams kept apart.
 struct FatalCase {
     const char *name;
@@ -142,6 +183,7 @@ TEST_F(ProgramFatalTest, MessagesOnBothStreamsThenAbort) {
     std::string linkFragment = "varying vec4 neverWritten;\nvoid main() { gl_FragColor = neverWritten; }\n";
     std::string linkVertex = "void main() { gl_Position = gl_Vertex; }\n";
     mkdir((dir + "/a_directory").c_str(), 0755);
+    ASSERT_EQ(mkfifo((dir + "/a_fifo").c_str(), 0644), 0);
     const FatalCase cases[] = {
         {"vertex compile error, fragment never opened", "files", dir + "/v.txt", dir + "/missing.txt", brokenText, nullptr,
          std::string("Compile error on program: ") + brokenText + "\n",
@@ -162,13 +204,19 @@ TEST_F(ProgramFatalTest, MessagesOnBothStreamsThenAbort) {
              "/nothing.txt: No such file or directory\n",
          ""},
         {"directory as a shader file", "files", dir + "/a_directory", dir + "/f.txt", nullptr, fragmentText, "",
-         "FATAL OpenGL Error in reading a GLSL shader file: cannot read " + dir + "/a_directory: Is a directory\n", ""},
+         "FATAL OpenGL Error in reading a GLSL shader file: " + dir + "/a_directory: not a regular file\n", ""},
+        // Opening a FIFO with no writer would wait for one for ever.
+        {"FIFO as a shader file", "files", dir + "/v.txt", dir + "/a_fifo", vertexText, nullptr, "",
+         "FATAL OpenGL Error in reading a GLSL shader file: " + dir + "/a_fifo: not a regular file\n", ""},
+        {"device as a shader file", "files", "/dev/zero", dir + "/f.txt", nullptr, fragmentText, "",
+         "FATAL OpenGL Error in reading a GLSL shader file: /dev/zero: not a regular file\n", ""},
     };
     for (const FatalCase &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.vertexFile) writeFile(c.vertex, c.vertexFile);
         if (c.fragmentFile) writeFile(c.fragment, c.fragmentFile);
-        std::vector<std::string> argv = {binPath("shader_probe"), c.mode, c.vertex, c.fragment};
+        // A probe that hangs is stopped, and then did not abort.
+        std::vector<std::string> argv = {"/usr/bin/timeout", "20", binPath("shader_probe"), c.mode, c.vertex, c.fragment};
 
         ProcessResult r = runProcess(argv);
         EXPECT_TRUE(r.aborted());

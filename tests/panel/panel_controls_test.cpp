@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "panel/draw.h"
 #include "panel/keys.h"
 #include "panel/panel.h"
 
@@ -174,6 +175,39 @@ TEST_F(PanelControls, SpinnerEditCommitsWhenFocusLeaves) {
     panel.pointer_left();
     EXPECT_FLOAT_EQ(b, 8.0f);
     EXPECT_EQ(last_id, 2);
+}
+
+// The first click in the field selects its text; a second one puts the caret at the
+// click, so typing goes in there. (Without a window a character is 7 pixels wide.)
+TEST_F(PanelControls, SecondClickInTheFieldPlacesTheCaret) {
+    float v = 5;
+    GLUI_Spinner *s = new GLUI_Spinner(&panel, "Size:", &v, 1, count);
+    s->set_float_limits(0, 100, GLUI_LIMIT_CLAMP);
+    int y = s->rect().y + 7;
+    int textX = s->rect().x + s->rect().w - 12 - 64 + PANEL_TEXT_PAD;  // the field is 64 wide, before the arrows
+    click(textX + 20, y);
+    click(textX + 1, y);  // before the "5"
+    type("1\r");
+    EXPECT_FLOAT_EQ(v, 15.0f);
+    click(textX + 20, y);
+    click(textX + 20, y);  // after "15"
+    type("0\r");
+    EXPECT_FLOAT_EQ(v, 100.0f);
+}
+
+// Committing a text nobody touched keeps the exact value: the text is only its rounding.
+TEST_F(PanelControls, UntouchedTextKeepsTheExactValue) {
+    float v = 0.12345f, tiny = 0.00002f;
+    GLUI_Spinner *s = new GLUI_Spinner(&panel, "A:", &v, 1, count);
+    GLUI_Spinner *t = new GLUI_Spinner(&panel, "B:", &tiny, 2, count);
+    clickField(s);
+    type("\r");
+    clickField(t);
+    type("\t");
+    panel.pointer_left();
+    EXPECT_EQ(v, 0.12345f);
+    EXPECT_EQ(tiny, 0.00002f);
+    EXPECT_EQ(calls, 0);
 }
 
 TEST_F(PanelControls, ListBoxChoosesItemsById) {

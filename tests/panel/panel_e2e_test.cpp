@@ -221,6 +221,24 @@ protected:
         return false;
     }
 
+    // Share of dark (text) pixels inside the spinner's field, arrows excluded.
+    double field_ink() {
+        int x = spinner_.x + spinner_.w - 12 - 62, y = spinner_.y + 2;
+        std::string mean = run("import -window " + win_ + " -crop 60x" + std::to_string(spinner_.h - 4) + "+" +
+                               std::to_string(x) + "+" + std::to_string(y) +
+                               " +repage png:- 2>/dev/null | convert - -colorspace gray -threshold 50% -format "
+                               "'%[fx:mean]' info:- 2>/dev/null");
+        return mean.empty() ? 0 : 1 - atof(mean.c_str());
+    }
+    bool wait_ink(double least, double timeout = 5) {
+        double end = now() + timeout;
+        while (now() < end) {
+            if (field_ink() >= least) return true;
+            usleep(50000);
+        }
+        return false;
+    }
+
     float spin_value(const std::string &l) { return (float)atof(l.c_str() + strlen("spinner ")); }
 
     // Size of the panel's subwindow, "w h": of the children at the window's top-left
@@ -325,6 +343,22 @@ TEST_F(PanelE2E, SpinnerArrowsHoldDragAndTyping) {
     EXPECT_TRUE(sample_.running());
 }
 
+// A text longer than the field stays on show while typing, and Home brings its start
+// into view (a caret past the field's left edge once made the whole text vanish).
+TEST_F(PanelE2E, LongTextInTheFieldStaysVisible) {
+    start();
+    ASSERT_TRUE(wait_ink(0.02)) << "the value is not shown";  // one digit
+    click(field_x(), field_y());
+    xdo("type --delay 20 1234567890123456789012345");
+    EXPECT_TRUE(wait_ink(0.15)) << field_ink();  // a field full of digits
+    xdo("key Home");
+    EXPECT_TRUE(wait_ink(0.15)) << field_ink();
+    xdo("key Delete");
+    xdo("key Return");
+    EXPECT_EQ(sample_.wait_for("spinner"), "spinner 10");  // clamped
+    EXPECT_TRUE(wait_ink(0.02));
+}
+
 TEST_F(PanelE2E, ListBoxPicksEveryItem) {
     start();
     for (int item : {1, 2, 3, 0}) {
@@ -393,6 +427,39 @@ TEST_F(PanelE2E, PanelFollowsTheParentsWidth) {
     // Still working after the moves.
     click(arrow_x(), up_y());
     EXPECT_EQ(sample_.wait_for("spinner"), "spinner 5.1");
+}
+
+// After each resize the scene below the panel is drawn in full, the area the window
+// gained included: it once stayed black until a panel change.
+TEST_F(PanelE2E, SceneIsRepaintedAfterEveryResize) {
+    start();
+    const struct {
+        int w, h;
+    } sizes[] = {{900, 500}, {420, 200}, {800, 600}, {1000, 300}, {700, 650}};
+    for (const auto &s : sizes) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        xdo("windowsize " + win_ + " " + std::to_string(s.w) + " " + std::to_string(s.h));
+        EXPECT_TRUE(wait_pixel(s.w - 10, s.h - 10, slate)) << pixel(s.w - 10, s.h - 10);
+        EXPECT_TRUE(wait_pixel(10, s.h - 10, slate)) << pixel(10, s.h - 10);
+        EXPECT_TRUE(wait_pixel(s.w - 10, 60, slate)) << pixel(s.w - 10, 60);
+    }
+}
+
+// The wire cube is as wide as it is high, in a wide window and a tall one.
+TEST_F(PanelE2E, CubeKeepsItsAspectRatio) {
+    start();
+    for (const char *size : {"640 360", "400 650"}) {
+        SCOPED_TRACE(size);
+        xdo(std::string("windowsize ") + win_ + " " + size);
+        usleep(500000);
+        // The bounding box of the cube's pale yellow lines in the scene.
+        std::string box = run("import -window " + win_ + " png:- 2>/dev/null | convert - -crop +0+50 +repage -fuzz 15% "
+                              "-fill black +opaque '#ffffcc' -trim -format '%w %h' info:- 2>/dev/null");
+        int w = 0, h = 0;
+        ASSERT_EQ(sscanf(box.c_str(), "%d %d", &w, &h), 2) << box;
+        EXPECT_GT(h, 50) << box;
+        EXPECT_NEAR(w, h, 3) << box;
+    }
 }
 
 TEST_F(PanelE2E, ScreenshotShowsTheControlsWhereTheLayoutPutsThem) {

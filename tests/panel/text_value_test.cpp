@@ -38,7 +38,20 @@ TEST(TextValue, Format) {
         const char *text;
     } cases[] = {
         {0, "0"}, {-0.0, "0"}, {1, "1"}, {10, "10"}, {3.5, "3.5"}, {0.01, "0.01"}, {100, "100"},
-        {0.1f, "0.1"}, {-2.25, "-2.25"}, {1.23456, "1.235"}, {-0.0001, "0"}, {1e20, "1e+20"},
+        {0.1f, "0.1"}, {-2.25, "-2.25"}, {1.23456, "1.235"}, {1e20, "1e+20"},
+        // Too small for three decimals, yet not zero.
+        {-0.0001, "-0.0001"}, {0.0004, "0.0004"}, {0.00012345, "0.000123"}, {1e-5, "1e-05"}, {1.23456e-7, "1.23e-07"},
+        {0.0005, "0.001"},
     };
     for (const auto &c : cases) EXPECT_EQ(panelFormatNumber(c.v), c.text) << c.v;
+}
+
+// What the field shows reads back as a value that shows the same.
+TEST(TextValue, ShownTextReadsBackTheSame) {
+    for (double v : {0.0, 1e-30, -3e-9, 0.00049, 0.1234, 7.0, 123456.789, 1e20}) {
+        double back = 0;
+        ASSERT_TRUE(panelParseNumber(panelFormatNumber(v).c_str(), &back)) << v;
+        EXPECT_EQ(panelFormatNumber(back), panelFormatNumber(v)) << v;
+        EXPECT_EQ(back == 0, v == 0) << v;
+    }
 }
