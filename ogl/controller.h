@@ -53,6 +53,9 @@ public:
 // line of sight; any other button drags the eye nearer (down) or farther (up). Keys + or
 // = zoom in and - or _ zoom out while toggled on (out wins), ` makes mouse tumbling and
 // zooming 10x slower; joystick buttons 5 and 7 zoom, 6 slows, axes 1 and 2 tumble.
+// One zoom drag step never brings the eye closer than 1/100 of its distance, so the
+// distance stays positive; a twist step with the pointer exactly on the window centre
+// has no angle and is skipped. mouseDrag posts a redisplay, so it needs a GLUT window.
 class oglTrackballController : public oglController {
 public:
     ruv::Vector3dT<double> center;  // the point looked at and orbited

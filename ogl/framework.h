@@ -35,6 +35,7 @@ public:
 // copies the options and opens the window, or enters game mode when options.fullscreen
 // is set or GLUT_GAME_MODE is in the environment (falling back to a window silently).
 // Call once, before oglEventloop. A GL error pending afterwards is fatal ("after init").
+// Loads no GL extensions: call glewInit() after it before using shader programs.
 void oglSetup(const oglOptions &options, int *argc, char **argv);
 
 // Installs the controller and the drawable (kept by plain pointer; neither may be null,
@@ -69,9 +70,11 @@ void oglEndFrame();
 
 // Renders the scene as a w x h picture, each pixel the mean of aa x aa samples, in
 // window-sized tiles through oglStartFrame and the installed drawable, and writes it as
-// a binary PPM to file. Progress goes to standard output. A file that cannot be written
-// is reported there and the program goes on. Needs oglEventloop's controller and
-// drawable. Memory: w*h*3 bytes plus one tile.
+// a binary PPM to file. Progress goes to standard output. A file that cannot be created
+// or written, an output buffer that cannot be allocated, and a call that cannot be
+// tiled (w, h or aa not positive, aa above a tile side) are reported there and the
+// program goes on. Needs oglEventloop's controller and drawable. Memory: w*h*3 bytes
+// plus one tile.
 void oglScreenshot(int w, int h, int aa, const char *file);
 
 #endif

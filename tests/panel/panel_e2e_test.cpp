@@ -1,15 +1,11 @@
 // The panel end to end, used as a person would: panel_sample runs on an X display of
 // its own, xdotool moves, clicks, drags and types, and we read the lines the sample
 // prints on every change and look at the screen's pixels.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <math.h>
-#include <poll.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -17,115 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "panel/draw.h"
-
-static double now() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec + t.tv_nsec * 1e-9;
-}
-
-// A child process with its standard input and output on pipes.
-class Child {
-public:
-    void start(const std::vector<std::string> &args) {
-        int in[2], out[2];
-        ASSERT_EQ(pipe(in), 0);
-        ASSERT_EQ(pipe(out), 0);
-        pid_ = fork();
-        ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            close(in[1]);
-            close(out[0]);
-            std::vector<char *> argv;
-            for (const std::string &a : args) argv.push_back((char *)a.c_str());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        to_ = in[1];
-        from_ = out[0];
-    }
-
-    // Next whole line of output, or "" after the timeout (or at end of output).
-    std::string line(double timeout = 5) {
-        double end = now() + timeout;
-        for (;;) {
-            size_t nl = buf_.find('\n');
-            if (nl != std::string::npos) {
-                std::string l = buf_.substr(0, nl);
-                buf_.erase(0, nl + 1);
-                return l;
-            }
-            int ms = (int)((end - now()) * 1000);
-            if (ms <= 0 || from_ < 0) return "";
-            pollfd p = {from_, POLLIN, 0};
-            if (poll(&p, 1, ms) <= 0) continue;
-            char chunk[4096];
-            ssize_t n = read(from_, chunk, sizeof chunk);
-            if (n <= 0) {
-                close(from_);
-                from_ = -1;
-                return "";
-            }
-            buf_.append(chunk, n);
-        }
-    }
-
-    // Reads lines until one starts with prefix; returns it, or "" after the timeout.
-    std::string wait_for(const std::string &prefix, double timeout = 5) {
-        double end = now() + timeout;
-        while (now() < end) {
-            std::string l = line(end - now());
-            if (l.compare(0, prefix.size(), prefix) == 0) return l;
-        }
-        return "";
-    }
-
-    // Every line that arrives within the time given.
-    std::vector<std::string> drain(double seconds) {
-        std::vector<std::string> lines;
-        double end = now() + seconds;
-        for (std::string l; now() < end;) {
-            l = line(end - now());
-            if (!l.empty()) lines.push_back(l);
-        }
-        return lines;
-    }
-
-    bool running() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
-
-    void stop(bool terminate) {
-        if (pid_ <= 0) return;
-        if (to_ >= 0) close(to_);
-        to_ = -1;
-        if (terminate) kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-        if (from_ >= 0) close(from_);
-        from_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int to_ = -1, from_ = -1;
-    std::string buf_;
-};
-
-static std::string run(const std::string &cmd) {
-    std::string out;
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char b[512];
-    while (fgets(b, sizeof b, p)) out += b;
-    pclose(p);
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-    return out;
-}
 
 static const std::string rgb_format = "-format '%[fx:int(255*r+0.5)],%[fx:int(255*g+0.5)],%[fx:int(255*b+0.5)]'";
 static const std::string white = "255,255,255", panel_grey = "204,204,204", slate = "51,76,102";
@@ -137,20 +26,15 @@ struct Rect {
 class PanelE2E : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char *src = getenv("OGL_SOURCE_DIR"), *bin = getenv("OGL_BIN_DIR");
-        if (!src) src = PANEL_SOURCE_DIR;
+        const char *bin = getenv("OGL_BIN_DIR");
         if (!bin) bin = PANEL_BIN_DIR;
-        // An X server of our own, alive until its stdin (our pipe) closes.
-        display_.start({std::string(src) + "/scripts/with-display", "/bin/sh", "-c", "echo $DISPLAY; exec cat >/dev/null"});
-        std::string d = display_.line(10);
-        ASSERT_FALSE(d.empty()) << "no X display";
-        setenv("DISPLAY", d.c_str(), 1);
+        ASSERT_TRUE(display_.start()) << "no X display";
         sample_path_ = std::string(bin) + "/panel_sample";
     }
 
     void TearDown() override {
         sample_.stop(true);
-        display_.stop(false);
+        display_.stop();
     }
 
     // Starts the sample and learns where its controls are.
@@ -169,7 +53,7 @@ protected:
                 if (name == "Turn:") ball_ = r;
             }
         }
-        win_ = run("timeout 10 xdotool search --sync --onlyvisible --name '^panel sample$' | head -1");
+        win_ = shellOutput("timeout 10 xdotool search --sync --onlyvisible --name '^panel sample$' | head -1");
         ASSERT_FALSE(win_.empty()) << "no sample window";
         // Ready once the panel shows: the spinner's field is white.
         ASSERT_TRUE(wait_pixel(field_x(), field_y(), white)) << "panel never drawn";
@@ -198,12 +82,12 @@ protected:
 
     // The colour at a window pixel as "red,green,blue" in 0..255.
     std::string pixel(int x, int y) {
-        return run("import -window " + win_ + " -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) + " +repage " +
-                   rgb_format + " info:- 2>/dev/null");
+        return shellOutput("import -window " + win_ + " -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
+                           " +repage " + rgb_format + " info:- 2>/dev/null");
     }
     bool wait_pixel(int x, int y, const std::string &colour, double timeout = 5) {
-        double end = now() + timeout;
-        while (now() < end) {
+        double end = monotonicSeconds() + timeout;
+        while (monotonicSeconds() < end) {
             if (pixel(x, y) == colour) return true;
             usleep(50000);
         }
@@ -212,8 +96,8 @@ protected:
     // Until the drop-down list covers the scene below the box: its last item shows
     // white, or highlighted when it is the selected one.
     bool wait_list_open() {
-        double end = now() + 5;
-        while (now() < end) {
+        double end = monotonicSeconds() + 5;
+        while (monotonicSeconds() < end) {
             std::string p = pixel(box_x(), item_y(3) + 5);
             if (p == white || p == "184,184,184") return true;
             usleep(50000);
@@ -224,15 +108,15 @@ protected:
     // Share of dark (text) pixels inside the spinner's field, arrows excluded.
     double field_ink() {
         int x = spinner_.x + spinner_.w - 12 - 62, y = spinner_.y + 2;
-        std::string mean = run("import -window " + win_ + " -crop 60x" + std::to_string(spinner_.h - 4) + "+" +
-                               std::to_string(x) + "+" + std::to_string(y) +
-                               " +repage png:- 2>/dev/null | convert - -colorspace gray -threshold 50% -format "
-                               "'%[fx:mean]' info:- 2>/dev/null");
+        std::string mean = shellOutput("import -window " + win_ + " -crop 60x" + std::to_string(spinner_.h - 4) +
+                                       "+" + std::to_string(x) + "+" + std::to_string(y) +
+                                       " +repage png:- 2>/dev/null | convert - -colorspace gray -threshold 50% "
+                                       "-format '%[fx:mean]' info:- 2>/dev/null");
         return mean.empty() ? 0 : 1 - atof(mean.c_str());
     }
     bool wait_ink(double least, double timeout = 5) {
-        double end = now() + timeout;
-        while (now() < end) {
+        double end = monotonicSeconds() + timeout;
+        while (monotonicSeconds() < end) {
             if (field_ink() >= least) return true;
             usleep(50000);
         }
@@ -244,19 +128,20 @@ protected:
     // Size of the panel's subwindow, "w h": of the children at the window's top-left
     // corner, the lowest in the stacking order (the list's hidden window lies above).
     std::string panel_geometry() {
-        return run("xwininfo -children -id " + win_ +
+        return shellOutput("xwininfo -children -id " + win_ +
                    " | sed -n 's/.*(has no name): ()  \\([0-9]*\\)x\\([0-9]*\\)+0+0 .*/\\1 \\2/p' | tail -1");
     }
     bool wait_geometry(const std::string &geometry, double timeout = 5) {
-        double end = now() + timeout;
-        while (now() < end) {
+        double end = monotonicSeconds() + timeout;
+        while (monotonicSeconds() < end) {
             if (panel_geometry() == geometry) return true;
             usleep(50000);
         }
         return false;
     }
 
-    Child display_, sample_;
+    PrivateDisplay display_;
+    ChildProcess sample_;
     std::string sample_path_, win_;
     Rect spinner_, list_, ball_;
 };
@@ -453,8 +338,9 @@ TEST_F(PanelE2E, CubeKeepsItsAspectRatio) {
         xdo(std::string("windowsize ") + win_ + " " + size);
         usleep(500000);
         // The bounding box of the cube's pale yellow lines in the scene.
-        std::string box = run("import -window " + win_ + " png:- 2>/dev/null | convert - -crop +0+50 +repage -fuzz 15% "
-                              "-fill black +opaque '#ffffcc' -trim -format '%w %h' info:- 2>/dev/null");
+        std::string box = shellOutput("import -window " + win_ +
+                                      " png:- 2>/dev/null | convert - -crop +0+50 +repage -fuzz 15% "
+                                      "-fill black +opaque '#ffffcc' -trim -format '%w %h' info:- 2>/dev/null");
         int w = 0, h = 0;
         ASSERT_EQ(sscanf(box.c_str(), "%d %d", &w, &h), 2) << box;
         EXPECT_GT(h, 50) << box;
@@ -468,8 +354,8 @@ TEST_F(PanelE2E, ScreenshotShowsTheControlsWhereTheLayoutPutsThem) {
     std::string png = "/tmp/panel_e2e_" + std::to_string(getpid()) + ".png";
     ASSERT_EQ(system(("import -window " + win_ + " " + png).c_str()), 0);
     auto at = [&](int x, int y) {
-        return run("convert " + png + " -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) + " +repage " + rgb_format +
-                   " info:-");
+        return shellOutput("convert " + png + " -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
+                           " +repage " + rgb_format + " info:-");
     };
     EXPECT_EQ(at(field_x(), field_y() + 5), white);  // field, below the text
     EXPECT_EQ(at(spinner_.x + spinner_.w + 2, 30), panel_grey);          // panel background

@@ -1,0 +1,151 @@
+// Snapshots larger than the window: one camera for the whole enlarged image, rendered
+// in window-sized tiles through the normal frame set-up, each tile box-filtered into
+// the output at once, so only the output and one tile are ever held.
+#include <errno.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "ogl/controller.h"
+#include "ogl/framework.h"
+#include "ogl/framework_internal.h"
+#include "ogl/screenshot_internal.h"
+
+namespace ogl_detail {
+
+int tileSide(int windowSide) {
+    if (windowSide < 1) return 0;
+    int t = 1024;
+    while (t > windowSide) t /= 2;
+    return t;
+}
+
+const char *snapshotRefusal(int w, int h, int aa, int tw, int th) {
+    if (w <= 0 || h <= 0) return "the size must be positive";
+    if (aa <= 0) return "the antialiasing factor must be positive";
+    if (aa > tw || aa > th) return "the antialiasing factor is larger than a tile side (the window is too small)";
+    if (w > INT_MAX / aa || h > INT_MAX / aa) return "the enlarged image is too large";
+    return nullptr;
+}
+
+void boxFilterTile(const unsigned char *tile, int tw, int aa, int tx, int ty, int xEnd, int yEnd,
+                   unsigned char *out, int w) {
+    if (aa == 1) {
+        for (int y = ty; y < yEnd; y++) {
+            const unsigned char *src = tile + (size_t)(y - ty) * tw * 4;
+            unsigned char *dst = out + ((size_t)y * w + tx) * 3;
+            for (int x = tx; x < xEnd; x++, src += 4, dst += 3) {
+                dst[0] = src[0];
+                dst[1] = src[1];
+                dst[2] = src[2];
+            }
+        }
+        return;
+    }
+    if (aa == 2) {  // the standard key's case: a shift instead of three divisions per pixel
+        for (int y = ty; y < yEnd; y++) {
+            unsigned char *dst = out + ((size_t)y * w + tx) * 3;
+            const unsigned char *a = tile + (size_t)(y - ty) * 2 * tw * 4, *b = a + (size_t)tw * 4;
+            for (int x = tx; x < xEnd; x++, dst += 3, a += 8, b += 8) {
+                dst[0] = (unsigned char)((a[0] + a[4] + b[0] + b[4]) >> 2);
+                dst[1] = (unsigned char)((a[1] + a[5] + b[1] + b[5]) >> 2);
+                dst[2] = (unsigned char)((a[2] + a[6] + b[2] + b[6]) >> 2);
+            }
+        }
+        return;
+    }
+    const unsigned n = (unsigned)aa * (unsigned)aa;
+    for (int y = ty; y < yEnd; y++) {
+        unsigned char *dst = out + ((size_t)y * w + tx) * 3;
+        const unsigned char *rows = tile + (size_t)(y - ty) * aa * tw * 4;
+        for (int x = tx; x < xEnd; x++, dst += 3) {
+            unsigned r = 0, g = 0, b = 0;
+            const unsigned char *block = rows + (size_t)(x - tx) * aa * 4;
+            for (int j = 0; j < aa; j++) {
+                const unsigned char *s = block + (size_t)j * tw * 4;
+                for (int i = 0; i < aa; i++, s += 4) {
+                    r += s[0];
+                    g += s[1];
+                    b += s[2];
+                }
+            }
+            dst[0] = (unsigned char)(r / n);
+            dst[1] = (unsigned char)(g / n);
+            dst[2] = (unsigned char)(b / n);
+        }
+    }
+}
+
+bool writePPM(FILE *f, const unsigned char *rgb, int w, int h) {
+    if (fprintf(f, "P6\n%d %d\n255\n", w, h) < 0) return false;
+    size_t row = (size_t)w * 3;
+    for (int i = 0; i < h; i++)
+        if (fwrite(rgb + (size_t)(h - 1 - i) * row, 1, row, f) != row) return false;
+    return fflush(f) == 0;
+}
+
+}  // namespace ogl_detail
+
+using namespace ogl_detail;
+
+void oglScreenshot(int w, int h, int aa, const char *file) {
+    int tw = tileSide(myCfg.width), th = tileSide(myCfg.height);
+    if (const char *why = snapshotRefusal(w, h, aa, tw, th)) {
+        printf("Can't make a %d x %d pixel %d-way antialiased snapshot in a %d x %d window: %s!\n", w, h, aa,
+               myCfg.width, myCfg.height, why);
+        fflush(stdout);
+        return;
+    }
+    int W = w * aa, H = h * aa;
+    ruv::Viewpoint camera = myCtl->getViewpoint(W, H);
+
+    printf("Rendering %d x %d (pre-AA) snapshot in pieces of size %d x %d \n", W, H, tw, th);
+    int ow = tw / aa, oh = th / aa;
+    size_t bytes = (size_t)w * h * 3;
+    unsigned char *out = (unsigned char *)malloc(bytes);
+    if (!out) {
+        printf("Can't allocate %zu bytes for the %d x %d snapshot; nothing written to '%s'!\n", bytes, w, h, file);
+        fflush(stdout);
+        return;
+    }
+
+    for (int ty = 0; ty < h; ty += oh) {
+        for (int tx = 0; tx < w; tx += ow) {
+            printf("Rendering output section starting at (%d,%d) \n", tx, ty);
+            double px = (double)tx * aa, py = (double)ty * aa;
+            ruv::Vector3dT<double> origin = camera.S + px * camera.X + py * camera.Y;
+            ruv::Viewpoint tile(camera.E, origin, camera.X, camera.Y, tw, th);
+            oglStartFrame(tile);
+            myScene->draw(tile);
+            rb.read(0, 0, tw, th, oglReadback::colorBuffer);
+            const unsigned char *samples = rb.getData();
+            int yEnd = ty + oh < h ? ty + oh : h;
+            int xEnd = tx + ow < w ? tx + ow : w;
+            boxFilterTile(samples, tw, aa, tx, ty, xEnd, yEnd, out, w);
+            oglEndFrame();
+        }
+    }
+
+    FILE *f = fopen(file, "wb");
+    if (!f) {
+        printf("Can't create file '%s'!\n", file);
+        fflush(stdout);
+        free(out);
+        return;
+    }
+    bool written = writePPM(f, out, w, h);
+    int writeErrno = errno;
+    if (fclose(f) != 0 && written) {
+        written = false;
+        writeErrno = errno;
+    }
+    free(out);
+    if (!written) {
+        printf("Can't write file '%s': %s!\n", file, strerror(writeErrno));
+        fflush(stdout);
+        return;
+    }
+    printf("Wrote %d x %d pixel %d-way antialiased image to '%s'\n", w, h, aa, file);
+    fflush(stdout);  // whoever watches the console sees the snapshot finished
+}

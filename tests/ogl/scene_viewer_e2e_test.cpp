@@ -1,0 +1,151 @@
+// The scene_viewer example as a person uses it, each test on an X display of its own:
+// xdotool drags and types, ImageMagick looks at the window and netpbm at the snapshot.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+#include "child_process.h"
+#include "process.h"
+#include "temp_files.h"
+
+namespace {
+
+class ViewerE2E : public ::testing::Test {
+protected:
+    PrivateDisplay display_;
+    ChildProcess viewer_;
+    std::string win_, dir_ = makeTempDir();
+    int shots_ = 0;
+
+    void SetUp() override {
+        if (access(binPath("scene_viewer").c_str(), X_OK) != 0) GTEST_SKIP() << "scene_viewer not built";
+        ASSERT_TRUE(display_.start("1280x1024x24")) << "no X display";
+        // In a scratch directory, where P writes snapshot.ppm.
+        viewer_.start({"/bin/sh", "-c", "cd '" + dir_ + "' && exec '" + binPath("scene_viewer") + "'"});
+        win_ = shellOutput("timeout 20 xdotool search --sync --onlyvisible --name '^Scene Viewer$' | head -1");
+        ASSERT_FALSE(win_.empty()) << "no viewer window";
+        // Without a window manager GLUT opens it one pixel off the screen's corner.
+        xdo("windowmove " + win_ + " 0 0 " + at(500, 350));
+        settle(1.0);
+    }
+    void TearDown() override {
+        viewer_.stop(true);
+        display_.stop();
+    }
+
+    void xdo(const std::string &args) { ASSERT_EQ(system(("xdotool " + args).c_str()), 0) << args; }
+    std::string at(int x, int y) { return "mousemove --window " + win_ + " " + std::to_string(x) + " " + std::to_string(y); }
+    static void settle(double seconds = 0.6) { usleep((useconds_t)(seconds * 1e6)); }
+
+    // Press at (x0, y0) with the button, move to (x1, y1) in ten steps, release.
+    void drag(int button, int x0, int y0, int x1, int y1) {
+        std::string b = std::to_string(button), cmd = at(x0, y0) + " sleep 0.1 mousedown " + b;
+        for (int i = 1; i <= 10; i++) cmd += " sleep 0.03 " + at(x0 + (x1 - x0) * i / 10, y0 + (y1 - y0) * i / 10);
+        xdo(cmd + " sleep 0.1 mouseup " + b);
+        settle();
+    }
+
+    // The window above the frame-rate line, which changes by itself.
+    std::string shot() {
+        std::string path = dir_ + "/shot" + std::to_string(shots_++) + ".png";
+        shellOutput("import -window " + win_ + " -crop 1000x670+0+0 +repage " + path);
+        return path;
+    }
+    // Pixels that differ by more than a little between two shots.
+    static long changed(const std::string &a, const std::string &b) {
+        return atol(shellOutput("compare -metric AE -fuzz 5% " + a + " " + b + " null: 2>&1").c_str());
+    }
+    static std::string magick(const std::string &file, const std::string &format) {
+        return shellOutput("convert " + file + " -format '" + format + "' info:");
+    }
+};
+
+TEST_F(ViewerE2E, MouseAndZoomKeysMoveTheCamera) {
+    struct {
+        const char *name;
+        std::function<void()> input;
+    } cases[] = {
+        {"left drag in the middle tumbles", [this] { drag(1, 500, 350, 560, 380); }},
+        {"left drag near the edge twists", [this] { drag(1, 950, 350, 950, 150); }},
+        {"right drag zooms", [this] { drag(3, 500, 300, 500, 380); }},
+        {"+ zooms in while toggled on", [this] { xdo("key plus"), settle(1.0), xdo("key plus"); }},
+        {"- zooms out while toggled on", [this] { xdo("key minus"), settle(1.0), xdo("key minus"); }},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string before = shot();
+        c.input();
+        settle();
+        std::string after = shot();
+        EXPECT_GT(changed(before, after), 5000);
+        settle(0.5);
+        EXPECT_LT(changed(after, shot()), 50) << "the camera keeps still once the input is over";
+    }
+    EXPECT_TRUE(viewer_.running());
+}
+
+TEST_F(ViewerE2E, DepthAndStencilViews) {
+    std::string colour = shot();
+    EXPECT_GT(atof(magick(colour, "%[fx:maxima.saturation]").c_str()), 0.5) << "the scene is in colour";
+
+    xdo("key D");
+    settle();
+    std::string depth = shot();
+    EXPECT_LT(atof(magick(depth + " -colorspace HSL -channel G -separate", "%[fx:maxima]").c_str()), 0.02)
+        << "the depth view is grey";
+    EXPECT_GT(atof(magick(depth + " -colorspace gray", "%[fx:standard_deviation]").c_str()), 0.1)
+        << "near and far differ";
+
+    xdo("key D key S");
+    settle();
+    // Stencil 0 outside the solids, 1 on the torus and 2 on the sphere: black, grey, white.
+    std::string levels = shellOutput("convert " + shot() + " -colorspace gray -depth 8 -format %c histogram:info:-");
+    EXPECT_NE(levels.find("gray(0)"), std::string::npos) << levels;
+    EXPECT_NE(levels.find("gray(255)"), std::string::npos) << levels;
+    EXPECT_TRUE(levels.find("gray(127)") != std::string::npos || levels.find("gray(128)") != std::string::npos)
+        << levels;
+
+    xdo("key S");
+    settle();
+    EXPECT_LT(changed(colour, shot()), 50) << "both views off: the scene again";
+}
+
+TEST_F(ViewerE2E, PWritesTheSnapshotAndTheViewComesBack) {
+    std::string before = shot();
+    xdo("key P");
+    EXPECT_EQ(viewer_.wait_for("Wrote", 180), "Wrote 4096 x 4096 pixel 2-way antialiased image to 'snapshot.ppm'");
+    std::string file = dir_ + "/snapshot.ppm";
+    EXPECT_EQ(shellOutput("pnmfile " + file), file + ":\tPPM raw, 4096 by 4096  maxval 255");
+    EXPECT_EQ(magick(file, "%w x %h"), "4096 x 4096");
+    EXPECT_EQ(readFile(file).size(), 17u + 4096u * 4096u * 3u);
+    // Top row first: the sky at the top-left corner, the checkered ground at the bottom.
+    EXPECT_EQ(magick(file, "%[pixel:p{0,0}]"), "srgb(20,26,41)");
+    EXPECT_GT(atof(magick(file + " -crop 4096x200+0+3896", "%[fx:standard_deviation]").c_str()), 0.1);
+    settle();
+    EXPECT_LT(changed(before, shot()), 50) << "the ordinary view after the last tile";
+    EXPECT_TRUE(viewer_.running());
+}
+
+TEST_F(ViewerE2E, QuitKeysExitWithStatusZero) {
+    xdo("key q");
+    int status = viewer_.wait_exit(10);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Q and Escape on a fresh viewer each.
+TEST_F(ViewerE2E, UpperQAndEscapeQuitToo) {
+    xdo("key Q");
+    int status = viewer_.wait_exit(10);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    TearDown();
+    SetUp();
+    xdo("key Escape");
+    status = viewer_.wait_exit(10);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+}  // namespace
