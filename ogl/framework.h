@@ -41,6 +41,8 @@ void oglSetup(const oglOptions &options, int *argc, char **argv);
 // Installs the controller and the drawable (kept by plain pointer; neither may be null,
 // a null one is fatal), gives the controller its first reshape, registers the callbacks
 // and runs GLUT's main loop. Does not return in practice; 0 if the loop ever ends.
+// The drawable must come from new: oglExit() deletes it. The controller stays the
+// caller's and must outlive the loop.
 int oglEventloop(oglController *controller, oglDrawable *drawable);
 
 // The normal exit: deletes the installed drawable (not the controller) and exits with
@@ -61,8 +63,10 @@ void oglStartFrame(const ruv::Viewpoint &camera);
 // current.
 void oglSetViewpoint(const ruv::Viewpoint &camera);
 
-// The fixed-function state of every frame: two world-fixed directional lights, a white
-// material driven by glColor, depth test, shading, blending from the options.
+// The fixed-function state of every frame: two directional lights, a white material
+// driven by glColor, depth test, shading, blending from the options. The lights are
+// fixed in the world when the model-view matrix is the identity, as in oglStartFrame;
+// under another model-view they move with it.
 void oglSetFrameState();
 
 // Shows the frame (glutSwapBuffers).

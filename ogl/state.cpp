@@ -1,5 +1,5 @@
 // The framework's shared state.
-#include "state.h"
+#include "ogl/state.h"
 
 int oglMouseX = 0;
 int oglMouseY = 0;

@@ -80,10 +80,7 @@ ruv::Viewpoint &oglTrackballController::getViewpoint(int width, int height) {
 
     double a = oglAxis(1, "X camera rotation") * r;
     double b = oglAxis(2, "Y camera rotation") * (-r);
-    Vector3dT<double> Z = axes.Z;
-    axes.X += a * Z;
-    axes.Y += b * Z;
-    reorthonormalize(axes);
+    rotateAxes(axes, a, b);
 
     distance *= std::pow(2.0, q * oglLastFrameTime);
     Vector3dT<double> eye = center + distance * axes.Z;

@@ -120,6 +120,17 @@ TEST_F(FrameworkE2E, StartsWithTheConfiguredSize) {
     EXPECT_TRUE(startsWith(first.back(), "draw 300 200 frame=1 ")) << first.back();
 }
 
+TEST_F(FrameworkE2E, CommandLineGeometryOverridesTheConfiguredSize) {
+    // The configured size goes to GLUT before the command line does, so a user's
+    // -geometry wins; the first frame already has the window's real size.
+    start({"width=300", "height=200", "-geometry", "320x240"});
+    std::vector<std::string> first = only(startLines_, {"reshape", "draw"});
+    ASSERT_GE(first.size(), 3u);
+    EXPECT_EQ(first[0], "reshape 300 200");
+    EXPECT_EQ(first[1], "reshape 320 240");
+    EXPECT_TRUE(startsWith(first.back(), "draw 320 240 frame=1 ")) << first.back();
+}
+
 TEST_F(FrameworkE2E, GameModeFallsBackToAWindow) {
     // This display cannot change its mode, so GLUT refuses game mode: the framework
     // opens an ordinary window without a word of its own. The mode string shows what was

@@ -4,7 +4,7 @@
 // repaint request; "sleep N" makes every later draw take N ms more.
 //
 //   framework_probe run [width=W] [height=H] [depth=0|1] [stencil=0|1] [fps=0|1]
-//                       [fullscreen=1] [noargs] [minimal]
+//                       [fullscreen=1] [noargs] [minimal] [GLUT options such as -geometry WxH]
 //   framework_probe window-before-setup | null-controller | null-drawable | exit-empty
 //   framework_probe key N      (the keyboard callback with key code N, no window)
 #include <stdio.h>

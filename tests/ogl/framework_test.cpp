@@ -341,6 +341,26 @@ TEST_F(FrameworkGL, DisplayAsksControllerThenDrawsAndTimes) {
     EXPECT_GT(avgTime, 0.14);
 }
 
+// A controller that takes its time choosing the camera.
+class SlowController : public RecordingController {
+public:
+    int ms = 0;
+    ruv::Viewpoint &getViewpoint(int w, int h) override {
+        usleep(ms * 1000);
+        return RecordingController::getViewpoint(w, h);
+    }
+};
+
+TEST_F(FrameworkGL, FrameTimeCoversTheCameraUpdate) {
+    SlowController controller;
+    RecordingDrawable scene;
+    myCtl = &controller;
+    myScene = &scene;
+    controller.ms = 20;
+    ogl_main_display();
+    EXPECT_GE(oglLastFrameTime, 0.0185);
+}
+
 // Frame-rate line drawers standing in for the text.
 int textCalls = 0;
 double textAverage = -1;

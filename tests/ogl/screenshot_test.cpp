@@ -20,6 +20,7 @@
 #include "ogl/ogl.h"
 #include "ogl/screenshot_internal.h"
 #include "process.h"
+#include "recording_controller.h"
 #include "temp_files.h"
 
 using namespace ogl_detail;
@@ -290,6 +291,24 @@ TEST_F(Snapshot, TilesJoinWithoutSeams) {
         worst = d > worst ? d : worst;
     }
     EXPECT_LE(differ, 20) << "bytes that differ; largest difference " << worst;
+}
+
+TEST_F(Snapshot, OneCameraForAllTilesAndNoFrameTiming) {
+    // 150 x 100 with 2 x 2 samples in a 100 x 70 window: 5 x 4 tiles of 64 x 64.
+    useWindow(100, 70);
+    RecordingController controller;
+    RecordingDrawable tiles;
+    myCtl = &controller;
+    myScene = &tiles;
+    avgTime = 0.25;
+    oglLastFrameTime = 0.05;
+    shoot(150, 100, 2, "calls.ppm");
+    std::vector<std::string> calls = {"view 300 200"};
+    calls.insert(calls.end(), 20, "zrange 0.01 100");
+    EXPECT_EQ(controller.calls, calls);
+    EXPECT_EQ(tiles.calls, std::vector<std::string>(20, "draw 64 64"));
+    EXPECT_EQ(avgTime, 0.25);
+    EXPECT_EQ(oglLastFrameTime, 0.05);
 }
 
 TEST_F(Snapshot, RefusedCallsSayWhyAndWriteNothing) {
