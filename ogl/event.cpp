@@ -87,12 +87,22 @@ void joyHandleEvent(const unsigned char record[8]) {
     setRepaintRequest(1);
 }
 
-void joyResetState() {
+static void centreAll() {
     for (int i = 0; i < joy_slots; i++) {
         joy_buttons[i].store(0, std::memory_order_relaxed);
         joy_axes[i].store(0.0f, std::memory_order_relaxed);
     }
+}
+
+void joyResetState() {
+    centreAll();
     setRepaintRequest(0);
+}
+
+// Every button up, every axis centred, and one last repaint to show it.
+static void joyReleaseAll() {
+    centreAll();
+    setRepaintRequest(1);
 }
 
 static void pauseAfterFailedRead() {
@@ -111,12 +121,14 @@ extern "C" void *joystick_thread(void *) {
     fflush(stdout);
 
     unsigned char record[8];
-    size_t got = 0;  // a pipe may hand over a record in pieces
+    size_t got = 0;         // a pipe may hand over a record in pieces
+    bool released = false;  // the tables were let go since the last data
     for (;;) {
         ssize_t n = read(own, record + got, sizeof record - got);
         // Once close_joy has run (or the device was opened anew) this reader is done.
         if (joy_fd.load(std::memory_order_relaxed) != fd) break;
         if (n > 0) {
+            released = false;
             got += (size_t)n;
             if (got == sizeof record) {
                 joyHandleEvent(record);
@@ -125,9 +137,16 @@ extern "C" void *joystick_thread(void *) {
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else {
-            // End of file or a failing (say, unplugged) device: every read returns at
-            // once, so wait a little instead of spinning.
+            // End of file or a failing (say, unplugged) device: nobody can release what
+            // is held, so let go of everything once, and drop half a record. Every read
+            // now returns at once, so wait a little instead of spinning.
+            if (!released) {
+                joyReleaseAll();
+                released = true;
+            }
+            got = 0;
             pauseAfterFailedRead();
+            continue;
         }
     }
     close(own);

@@ -5,9 +5,12 @@
 
 #include <GL/glew.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "check.h"
 
@@ -46,14 +49,26 @@ void oglProgram::make(int programTarget) {
 }
 
 void oglProgram::read(const char *path) {
-    FILE *f = fopen(path, "r");
-    if (!f) oglExit(path, strerror(errno));
+    // Without O_NONBLOCK a FIFO with no writer would block the open for ever.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) oglExit(path, strerror(errno));
+    struct stat st;
+    if (fstat(fd, &st) != 0) oglExit(path, strerror(errno));
+    // A FIFO, a device or a directory is no program text (and /dev/zero never ends).
+    if (!S_ISREG(st.st_mode)) oglExit(path, "not a regular file");
     const size_t limit = 65535;  // longer files are cut here
     char *buffer = (char *)malloc(limit + 1);
     if (!buffer) oglExit(path, "out of memory");
-    size_t n = fread(buffer, 1, limit, f);
+    size_t n = 0;
+    while (n < limit) {
+        ssize_t got = ::read(fd, buffer + n, limit - n);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) oglExit(path, strerror(errno));
+        if (got == 0) break;
+        n += (size_t)got;
+    }
     buffer[n] = 0;
-    fclose(f);
+    close(fd);
     set(buffer);
     free(buffer);
 }

@@ -14,7 +14,8 @@ public:
     void make(int target);
 
     // Loads the program from a file; only its first 65535 bytes are used. A file that
-    // cannot be opened is fatal.
+    // cannot be opened or read, or that is not a regular file (a FIFO, a device, a
+    // directory), is fatal.
     void read(const char *path);
 
     // Binds the program and loads the zero-terminated text into it, reporting an error.

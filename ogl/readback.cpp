@@ -1,9 +1,11 @@
 // Read-back of a framebuffer rectangle, its display texture, and the contrast stretch.
 #include <GL/glew.h>
+#include <stdio.h>
 #include <stdlib.h>
 
-#include "check.h"
-#include "readback.h"
+#include "ogl/alloc_internal.h"
+#include "ogl/check.h"
+#include "ogl/readback.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -21,7 +23,7 @@ static int readFormat(oglReadback::buftype type) {
 
 oglReadback::~oglReadback() {
     delete tex;
-    delete[] data;
+    free(data);
 }
 
 void oglReadback::read(int x_, int y_, int w_, int h_, buftype type_) {
@@ -32,6 +34,7 @@ void oglReadback::read(int x_, int y_, int w_, int h_, buftype type_) {
     w = w_;
     h = h_;
     dataValid = false;
+    uploadFromData = type == stencilBuffer;  // GL cannot copy stencil into a texture
     switch (type) {
     case depthBuffer:
         glType = GL_UNSIGNED_SHORT;
@@ -42,7 +45,6 @@ void oglReadback::read(int x_, int y_, int w_, int h_, buftype type_) {
         glType = GL_UNSIGNED_BYTE;
         glFormat = GL_LUMINANCE;
         texFormat = GL_LUMINANCE8;
-        uploadFromData = true;  // GL cannot copy stencil into a texture
         break;
     case colorBuffer:
         glType = GL_UNSIGNED_BYTE;
@@ -55,12 +57,25 @@ void oglReadback::read(int x_, int y_, int w_, int h_, buftype type_) {
 }
 
 unsigned char *oglReadback::getData() {
-    int needed = w * h * bytesPerPixel(type);
+    // In size_t: w * h * 4 passes INT_MAX from 23171 x 23171 on. A negative side needs
+    // no buffer; glReadPixels reports it.
+    size_t needed = 0;
+    if (w > 0 && h > 0 &&
+        __builtin_mul_overflow((size_t)w * (size_t)bytesPerPixel(type), (size_t)h, &needed)) {
+        char what[120];
+        snprintf(what, sizeof what, "%d x %d pixels of %d bytes do not fit in memory", w, h,
+                 bytesPerPixel(type));
+        oglExit("oglReadback getData", what);
+    }
     if (dataSize < needed) {
-        delete[] data;
-        data = nullptr;
+        free(data);
         dataSize = 0;
-        data = new unsigned char[needed];
+        data = (unsigned char *)ogl_detail::allocate(needed);
+        if (!data) {
+            char what[120];
+            snprintf(what, sizeof what, "cannot allocate %zu bytes for %d x %d pixels", needed, w, h);
+            oglExit("oglReadback getData", what);
+        }
         dataSize = needed;
     } else if (dataValid) {
         return data;
@@ -158,8 +173,8 @@ int roundUp(int n) {
 // Widens [*lo, *hi] to take in n smallest and n largest candidates (lane results of a
 // vector loop, or the same plain values twice).
 template <class T>
-static void widenRange(const T *mins, const T *maxs, int n, T *lo, T *hi) {
-    for (int k = 0; k < n; k++) {
+static void widenRange(const T *mins, const T *maxs, ptrdiff_t n, T *lo, T *hi) {
+    for (ptrdiff_t k = 0; k < n; k++) {
         if (mins[k] < *lo) *lo = mins[k];
         if (maxs[k] > *hi) *hi = maxs[k];
     }
@@ -190,10 +205,10 @@ static inline __m128i low16(__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v,
 
 // Eight values a step with 256-bit doubles. "avx2" does not enable FMA, so the separate
 // multiply and add stay separate.
-__attribute__((target("avx2"))) static int scaleValuesAvx2(unsigned short *values, int n, double scale,
+__attribute__((target("avx2"))) static ptrdiff_t scaleValuesAvx2(unsigned short *values, ptrdiff_t n, double scale,
                                                             double offset) {
     const __m256d vscale = _mm256_set1_pd(scale), voffset = _mm256_set1_pd(offset);
-    int i = 0;
+    ptrdiff_t i = 0;
     for (; i + 8 <= n; i += 8) {
         __m128i v = _mm_loadu_si128((const __m128i *)(values + i));
         __m256d first = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(v));
@@ -211,11 +226,11 @@ __attribute__((target("avx2"))) static int scaleValuesAvx2(unsigned short *value
 // Sixteen values a step with 512-bit doubles. AVX-512 has FMA, so the multiply and the
 // add use the explicit-rounding forms, which the compiler never fuses. The narrowing
 // store keeps the low 16 bits of each 32-bit result.
-__attribute__((target("avx512f"))) static int scaleValuesAvx512(unsigned short *values, int n, double scale,
+__attribute__((target("avx512f"))) static ptrdiff_t scaleValuesAvx512(unsigned short *values, ptrdiff_t n, double scale,
                                                                  double offset) {
     const int nearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
     const __m512d vscale = _mm512_set1_pd(scale), voffset = _mm512_set1_pd(offset);
-    int i = 0;
+    ptrdiff_t i = 0;
     for (; i + 16 <= n; i += 16) {
         __m512i v = _mm512_cvtepu16_epi32(_mm256_loadu_si256((const __m256i *)(values + i)));
         __m512d first = _mm512_cvtepi32_pd(_mm512_castsi512_si256(v));
@@ -232,10 +247,10 @@ __attribute__((target("avx512f"))) static int scaleValuesAvx512(unsigned short *
 #pragma GCC diagnostic pop
 
 // Sixteen values a step; returns how many it did.
-__attribute__((target("avx2"))) static int valueRangeAvx2(const unsigned short *values, int n,
+__attribute__((target("avx2"))) static ptrdiff_t valueRangeAvx2(const unsigned short *values, ptrdiff_t n,
                                                            unsigned short *lo, unsigned short *hi) {
     __m256i vmin = _mm256_set1_epi16(-1), vmax = _mm256_setzero_si256();
-    int i = 0;
+    ptrdiff_t i = 0;
     for (; i + 16 <= n; i += 16) {
         __m256i v = _mm256_loadu_si256((const __m256i *)(values + i));
         vmin = _mm256_min_epu16(vmin, v);
@@ -259,10 +274,10 @@ static bool haveAvx512() {
 }
 #endif
 
-void oglValueRange(const unsigned short *values, int n, unsigned short *lo, unsigned short *hi) {
+void oglValueRange(const unsigned short *values, ptrdiff_t n, unsigned short *lo, unsigned short *hi) {
     *lo = 0xFFFF;
     *hi = 0;
-    int i = 0;
+    ptrdiff_t i = 0;
 #ifdef OGL_X86_KERNELS
     if (haveAvx2()) i = valueRangeAvx2(values, n, lo, hi);
 #endif
@@ -284,14 +299,14 @@ void oglValueRange(const unsigned short *values, int n, unsigned short *lo, unsi
 }
 
 // Stencil images are small and not on a hot path: a plain loop.
-void oglValueRange(const unsigned char *values, int n, unsigned char *lo, unsigned char *hi) {
+void oglValueRange(const unsigned char *values, ptrdiff_t n, unsigned char *lo, unsigned char *hi) {
     *lo = 0xFF;
     *hi = 0;
     widenRange(values, values, n, lo, hi);
 }
 
-void oglScaleValues(unsigned short *values, int n, double scale, double offset) {
-    int i = 0;
+void oglScaleValues(unsigned short *values, ptrdiff_t n, double scale, double offset) {
+    ptrdiff_t i = 0;
 #ifdef OGL_X86_KERNELS
     if (haveAvx512())
         i = scaleValuesAvx512(values, n, scale, offset);
@@ -311,13 +326,13 @@ void oglScaleValues(unsigned short *values, int n, double scale, double offset) 
     for (; i < n; i++) values[i] = oglScaleValue(values[i], scale, offset);
 }
 
-void oglScaleValues(unsigned char *values, int n, double scale, double offset) {
+void oglScaleValues(unsigned char *values, ptrdiff_t n, double scale, double offset) {
     // 256 possible inputs: a table is exact and cheap once the image is larger than it.
     if (n < 256) {
-        for (int i = 0; i < n; i++) values[i] = oglScaleValue(values[i], scale, offset);
+        for (ptrdiff_t i = 0; i < n; i++) values[i] = oglScaleValue(values[i], scale, offset);
         return;
     }
     unsigned char table[256];
     for (int v = 0; v < 256; v++) table[v] = oglScaleValue((unsigned char)v, scale, offset);
-    for (int i = 0; i < n; i++) values[i] = table[values[i]];
+    for (ptrdiff_t i = 0; i < n; i++) values[i] = table[values[i]];
 }

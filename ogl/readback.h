@@ -10,6 +10,7 @@
 
 #include <stdio.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <type_traits>
@@ -28,7 +29,7 @@ public:
     int glFormat = 0;                // pixel format that fills the texture
     int texFormat = 0;               // internal format of the display texture
     unsigned char *data = nullptr;   // CPU copy, rows bottom-up, tightly packed
-    int dataSize = 0;                // bytes allocated for data; it only grows
+    size_t dataSize = 0;             // bytes allocated for data; it only grows
     bool uploadFromData = false;     // fill the texture from data, not from the framebuffer
     bool dataValid = false;          // data holds the pixels of the current read
     oglTexture *tex = nullptr;       // display texture, owned
@@ -40,10 +41,12 @@ public:
     oglReadback(const oglReadback &) = delete;
     oglReadback &operator=(const oglReadback &) = delete;
 
-    // Chooses the rectangle and buffer for the following calls; reads nothing yet.
+    // Chooses the rectangle and buffer for the following calls; reads nothing yet. A
+    // stencil read fills the texture from the CPU copy, the others copy on the GPU.
     void read(int x, int y, int w, int h, buftype type);
     // w*h pixels of 2 (depth), 1 (stencil) or 4 (colour, RGBA) bytes, rows bottom-up.
-    // The framebuffer is read at most once per read.
+    // The framebuffer is read at most once per read. Owned by the read-back; valid until
+    // a later call grows it. A buffer that cannot be had is fatal, naming its size.
     unsigned char *getData();
     // The display texture, bound to GL_TEXTURE_2D, the rectangle at its lower left.
     oglTexture *getTex();
@@ -57,17 +60,17 @@ int roundUp(int n);
 
 // Vectorised kernels behind the templates below for the two element types the read-back
 // uses; they give exactly the results of the plain loops.
-void oglValueRange(const unsigned short *values, int n, unsigned short *lo, unsigned short *hi);
-void oglValueRange(const unsigned char *values, int n, unsigned char *lo, unsigned char *hi);
-void oglScaleValues(unsigned short *values, int n, double scale, double offset);
-void oglScaleValues(unsigned char *values, int n, double scale, double offset);
+void oglValueRange(const unsigned short *values, ptrdiff_t n, unsigned short *lo, unsigned short *hi);
+void oglValueRange(const unsigned char *values, ptrdiff_t n, unsigned char *lo, unsigned char *hi);
+void oglScaleValues(unsigned short *values, ptrdiff_t n, double scale, double offset);
+void oglScaleValues(unsigned char *values, ptrdiff_t n, double scale, double offset);
 
 template <class T>
 constexpr bool oglHasKernel = std::is_same_v<T, unsigned short> || std::is_same_v<T, unsigned char>;
 
 // Smallest and largest of n values; 1e30 and -1e30 when there are none.
 template <class T>
-void getMinMax(const T *values, int n, double *lo, double *hi) {
+void getMinMax(const T *values, ptrdiff_t n, double *lo, double *hi) {
     *lo = 1e30;
     *hi = -1e30;
     if constexpr (oglHasKernel<T>) {
@@ -77,7 +80,7 @@ void getMinMax(const T *values, int n, double *lo, double *hi) {
         *lo = small;
         *hi = large;
     } else {
-        for (int i = 0; i < n; i++) {
+        for (ptrdiff_t i = 0; i < n; i++) {
             double v = values[i];
             if (*lo > v) *lo = v;
             if (v > *hi) *hi = v;
@@ -102,13 +105,13 @@ inline T oglScaleValue(T v, double scale, double offset) {
 
 // Maps inLo..inHi linearly onto outLo..outHi in place, as oglScaleValue says.
 template <class T>
-void scaleToMinMax(T *values, int n, double inLo, double inHi, double outLo, double outHi) {
+void scaleToMinMax(T *values, ptrdiff_t n, double inLo, double inHi, double outLo, double outHi) {
     double scale = (outHi - outLo) / (inHi - inLo);
     double offset = outLo - inLo * scale;
     if constexpr (oglHasKernel<T>) {
         oglScaleValues(values, n, scale, offset);
     } else {
-        for (int i = 0; i < n; i++) values[i] = oglScaleValue(values[i], scale, offset);
+        for (ptrdiff_t i = 0; i < n; i++) values[i] = oglScaleValue(values[i], scale, offset);
     }
 }
 
@@ -116,7 +119,7 @@ void scaleToMinMax(T *values, int n, double inLo, double inHi, double outLo, dou
 // bands (key z) when their toggles are on.
 template <class T>
 void normalizeColor(T *values, int w, int h, int maxValue) {
-    int n = w * h;
+    ptrdiff_t n = w > 0 && h > 0 ? (ptrdiff_t)w * h : 0;  // 46341 x 46341 overflows an int
     double lo, hi;
     getMinMax(values, n, &lo, &hi);
     double range = hi - lo;
@@ -124,7 +127,7 @@ void normalizeColor(T *values, int w, int h, int maxValue) {
         // The pointer may be anywhere in the window: use the nearest pixel of the image.
         int mx = oglMouseX < 0 ? 0 : (oglMouseX >= w ? w - 1 : oglMouseX);
         int my = oglMouseY < 0 ? 0 : (oglMouseY >= h ? h - 1 : oglMouseY);
-        double v = values[w * my + mx];
+        double v = values[(ptrdiff_t)w * my + mx];
         printf("Value at %d,%d: %lf (scaled) or %lf\n", mx, my, v, v / maxValue);
         range = range * 0.0625;
         lo = v - range * 0.5;

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "ogl/alloc_internal.h"
 #include "ogl/controller.h"
 #include "ogl/framework.h"
 #include "ogl/framework_internal.h"
@@ -103,7 +104,7 @@ void oglScreenshot(int w, int h, int aa, const char *file) {
     printf("Rendering %d x %d (pre-AA) snapshot in pieces of size %d x %d \n", W, H, tw, th);
     int ow = tw / aa, oh = th / aa;
     size_t bytes = (size_t)w * h * 3;
-    unsigned char *out = (unsigned char *)malloc(bytes);
+    unsigned char *out = (unsigned char *)ogl_detail::allocate(bytes);
     if (!out) {
         printf("Can't allocate %zu bytes for the %d x %d snapshot; nothing written to '%s'!\n", bytes, w, h, file);
         fflush(stdout);

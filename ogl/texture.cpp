@@ -13,8 +13,10 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
+#include "ogl/alloc_internal.h"
 #include "ogl/check.h"
 #include "ogl/texture.h"
 #include "ogl/texture_internal.h"
@@ -127,13 +129,20 @@ static bool fastMipmapType(int type) {
            type == GL_UNSIGNED_INT_8_8_8_8_REV;
 }
 
+// A source-sized scratch image; throws std::bad_alloc when it cannot be had.
+static unsigned char *allocScratchBytes(size_t bytes) {
+    void *p = ogl_detail::allocate(bytes);
+    if (!p) throw std::bad_alloc();
+    return (unsigned char *)p;
+}
+
 void oglUploadTexture2D(const unsigned char *src, int w, int h, oglTexture_t kind, int srcFormat,
                         int srcType, int internalFormat, int wrap, int target) {
     size_t pixels = (size_t)(w > 0 ? w : 0) * (size_t)(h > 0 ? h : 0);
-    std::unique_ptr<unsigned char[]> scratch;
+    std::unique_ptr<unsigned char, void (*)(void *)> scratch(nullptr, free);
     if (!src) {
         size_t bytes = pixelBytes(srcFormat, srcType);
-        scratch.reset(new unsigned char[pixels * (bytes < 4 ? 4 : bytes)]);
+        scratch.reset(allocScratchBytes(pixels * (bytes < 4 ? 4 : bytes)));
         src = scratch.get();
     } else if (srcFormat == GL_BGRA &&
                (srcType == GL_UNSIGNED_BYTE || srcType == GL_UNSIGNED_INT_8_8_8_8_REV)) {
@@ -141,7 +150,7 @@ void oglUploadTexture2D(const unsigned char *src, int w, int h, oglTexture_t kin
         // the same layout as the byte type. A big-endian one stores A, R, G, B.
         bool bytesAreARGB = srcType == GL_UNSIGNED_INT_8_8_8_8_REV &&
                             __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
-        scratch.reset(new unsigned char[pixels * 4]);
+        scratch.reset(allocScratchBytes(pixels * 4));
         for (int row = 0; row < h; row++) {
             size_t offset = (size_t)row * w * 4;
             if (bytesAreARGB)
@@ -260,9 +269,9 @@ void oglBuildFastRow(int n, const unsigned int *row0, const unsigned int *row1, 
 // fault; large ones ask for 2 MiB pages, which cuts that cost several times.
 static unsigned int *allocScratch(size_t bytes) {
     const size_t hugePage = (size_t)2 << 20;
-    if (bytes < hugePage) return (unsigned int *)malloc(bytes ? bytes : 4);
+    if (bytes < hugePage) return (unsigned int *)ogl_detail::allocate(bytes ? bytes : 4);
     size_t rounded = (bytes + hugePage - 1) / hugePage * hugePage;
-    void *p = aligned_alloc(hugePage, rounded);
+    void *p = ogl_detail::allocate(rounded, hugePage);
     if (p) madvise(p, rounded, MADV_HUGEPAGE);
     return (unsigned int *)p;
 }

@@ -54,14 +54,18 @@ void panelRotationBetween(PanelVec3 from, PanelVec3 to, double out[16]) {
 void panelOrthonormalise(float m[16]) {
     PanelVec3 a = {m[0], m[1], m[2]};
     PanelVec3 b = {m[4], m[5], m[6]};
-    double la = sqrt(dot(a, a));
-    bool ok = isfinite(la) && la > 1e-6;
+    double la = sqrt(dot(a, a)), lb0 = sqrt(dot(b, b));
+    // The threshold is relative, so that what is degenerate does not depend on the
+    // matrix's scale: after the projection b must keep a millionth of its length, far
+    // above the rounding noise that is all that is left of a parallel column.
+    const double tiny = 1e-6;
+    bool ok = isfinite(la) && isfinite(lb0) && la > 0;
     if (ok) {
         a = {a.x / la, a.y / la, a.z / la};
         double d = dot(a, b);
         b = {b.x - d * a.x, b.y - d * a.y, b.z - d * a.z};
         double lb = sqrt(dot(b, b));
-        ok = isfinite(lb) && lb > 1e-6;
+        ok = lb > tiny * lb0;
         if (ok) b = {b.x / lb, b.y / lb, b.z / lb};
     }
     if (!ok) {

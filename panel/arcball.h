@@ -21,7 +21,9 @@ PanelVec3 panelBallPoint(double px, double py, double cx, double cy, double radi
 void panelRotationBetween(PanelVec3 from, PanelVec3 to, double out[16]);
 
 // Makes m's 3x3 part a right-handed orthonormal basis (Gram-Schmidt on its columns) and
-// its last row and column 0, 0, 0, 1. A part too degenerate to mend becomes identity.
+// its last row and column 0, 0, 0, 1, whatever its scale. A part too degenerate to mend
+// (a zero or non-finite column, or a second column within a millionth of its length of
+// the first's direction) becomes identity.
 void panelOrthonormalise(float m[16]);
 
 class PanelArcball {

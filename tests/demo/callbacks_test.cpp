@@ -12,6 +12,7 @@
 #include "demo/demo.h"
 #include "gl_context.h"
 #include "process.h"
+#include "scripted_gl_errors.h"
 #include "temp_files.h"
 
 namespace {
@@ -124,10 +125,18 @@ TEST_F(DisplayTest, FirstFrameIsALitMagentaSphereOnBlueGrey) {
     EXPECT_GT(brightest, 150) << "no specular highlight";
 }
 
+// An empty viewport draws nothing, but the clear is not bound to the viewport: the
+// window still turns blue-grey, and no GL error is left (TearDown).
 TEST_F(DisplayTest, WindowOfPanelHeightOrLessStillClearsAndSwaps) {
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
     main_reshape(256, 40);
     main_display();
-    EXPECT_EQ(win_h, 0);
+    unsigned char rgb[3];
+    pixel(100, 20, rgb);
+    EXPECT_NEAR(rgb[0], 51, 1);
+    EXPECT_NEAR(rgb[1], 76, 1);
+    EXPECT_NEAR(rgb[2], 102, 1);
 }
 
 // The demo's own check, in a child process: its message, then abort.
@@ -154,19 +163,44 @@ TEST_F(CheckDeathTest, PendingErrorEndsWithTheDemosMessage) {
     EXPECT_DEATH(Exit("label", "message"), "^FATALITY: OpenGL Error in label: message\n$");
 }
 
-TEST_F(CheckDeathTest, CallbacksNameTheirCheckpoints) {
-    EXPECT_DEATH(
-        {
-            glEnable(0x1234);
-            main_reshape(100, 100);
-        },
-        "^FATALITY: OpenGL Error in Before glViewport: invalid enumerant\n$");
-    EXPECT_DEATH(
-        {
-            glEnable(0x1234);
-            main_display();
-        },
-        "^FATALITY: OpenGL Error in Entering display routine: invalid enumerant\n$");
+// Each of the callbacks' five checks names its own place: an error answered at the
+// n-th glGetError of a callback must be reported under that check's label.
+class CheckpointTest : public DisplayTest {
+protected:
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        DisplayTest::SetUp();
+    }
+};
+
+TEST_F(CheckpointTest, CallbacksUseAllFiveLabels) {
+    main_reshape(256, 256);
+    scriptGlErrors({});
+    main_display();
+    int last = glErrorCalls();  // the frame's last check is the callback's own
+    ASSERT_GT(last, 2);
+    const struct {
+        bool display;
+        int call;
+        const char *label;
+    } cases[] = {
+        {false, 1, "Before glViewport"},
+        {false, 2, "After glViewport"},
+        {true, 1, "Entering display routine"},
+        {true, 2, "About to draw"},
+        {true, last, "Done drawing"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_DEATH(
+            {
+                scriptGlErrors({{c.call, GL_INVALID_VALUE}});
+                if (c.display)
+                    main_display();
+                else
+                    main_reshape(100, 100);
+            },
+            std::string("^FATALITY: OpenGL Error in ") + c.label + ": invalid value\n$");
+    }
 }
 
 }  // namespace

@@ -221,6 +221,22 @@ TEST_F(SceneTest, ModelIndexPicksTheModelAndOthersDrawNothing) {
     }
 }
 
+// A shader that declares a uniform with another type makes its glUniform call fail; the
+// frame goes on to the end and its last check names the failure there.
+TEST_F(SceneTest, UniformOfTheWrongTypeEndsTheDemoAtEndDraw) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    writeFile(dir + "/fragment.txt",
+              "#version 130\n"
+              "uniform vec3 lightDir;\n"
+              "void main() { gl_FragColor = vec4(lightDir, 1.0); }\n");
+    EXPECT_DEATH(
+        {
+            mainObject_t scene;
+            scene.draw();
+        },
+        "^FATAL OpenGL Error in end draw: invalid operation\n$");
+}
+
 TEST_F(SceneTest, ProgramIsReleasedAndDeletedAfterTheFrame) {
     mainObject_t scene;
     scene.draw();

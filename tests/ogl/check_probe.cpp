@@ -3,6 +3,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <string>
+#include <vector>
+
 #include "gl_context.h"
 #include "ogl/ogl.h"
 
@@ -29,6 +32,20 @@ int main(int argc, char **argv) {
         glCompileShaderARB(sh);
         checkOp(sh, GL_OBJECT_COMPILE_STATUS_ARB, src);
         printf("returned\n");
+    } else if (!strcmp(mode, "long-log")) {
+        // An undeclared name of 1500 letters makes a log well past the check's buffer.
+        static std::string src = "void main() { gl_FragColor = vec4(" + std::string(1500, 'q') + "); }\n";
+        const char *text = src.c_str();
+        GLhandleARB sh = glCreateShaderObjectARB(GL_FRAGMENT_SHADER_ARB);
+        glShaderSourceARB(sh, 1, &text, nullptr);
+        glCompileShaderARB(sh);
+        std::vector<char> log(100000);
+        GLsizei len = 0;
+        glGetInfoLogARB(sh, (GLsizei)log.size(), &len, log.data());
+        FILE *f = fopen("full-log.txt", "w");
+        fputs(log.data(), f);
+        fclose(f);
+        checkOp(sh, GL_OBJECT_COMPILE_STATUS_ARB, "long");
     } else if (!strcmp(mode, "compile")) {
         GLhandleARB sh = glCreateShaderObjectARB(GL_FRAGMENT_SHADER_ARB);
         glShaderSourceARB(sh, 1, &badShader, nullptr);

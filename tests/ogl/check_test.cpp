@@ -48,3 +48,13 @@ TEST(GLCheck, FailedCompilePrintsSourceThenLog) {
     EXPECT_EQ(merged.out, r.out + r.err);  // standard output's line comes first
     unlink("expected-log.txt");
 }
+
+// The log is read into 1000 bytes: its first 999 characters and the terminating zero.
+TEST(GLCheck, InfoLogIsCutAt999Characters) {
+    ProcessResult r = probe("long-log");
+    ASSERT_TRUE(r.aborted());
+    std::string log = readFile("full-log.txt");
+    ASSERT_GT(log.size(), 1100u) << log;
+    EXPECT_EQ(r.err, "FATAL OpenGL Error in compilation of GLSL code:: " + log.substr(0, 999) + "\n");
+    unlink("full-log.txt");
+}

@@ -156,6 +156,28 @@ TEST_F(Draw, TextMovesRasterAndKeepsEnables) {
     glDisable(GL_DEPTH_TEST);
 }
 
+// With lighting on the white text would come out near black, and with the depth test
+// on against a depth buffer cleared to 0 it would not come out at all.
+TEST_F(Draw, TextIsDrawnUnlitAndWithoutTheDepthTest) {
+    for (GLenum cap : {GL_LIGHTING, GL_DEPTH_TEST}) {
+        SCOPED_TRACE(cap == GL_LIGHTING ? "lighting on" : "depth test on");
+        glClearColor(0, 0, 0, 1);
+        glClearDepth(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClearDepth(1);
+        glEnable(cap);
+        glColor3f(1, 1, 1);
+        oglPrint(V(-0.5, 0, 0), "MMMM");
+        glDisable(cap);
+        std::vector<unsigned char> pixels(256 * 256 * 4);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, 256, 256, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        int white = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4) white += pixels[i] > 200 && pixels[i + 1] > 200;
+        EXPECT_GT(white, 20);
+    }
+}
+
 TEST_F(Draw, FormattedTextIsFormattedAndCut) {
     oglPrintf(V(-1, 0, 0), "%.2f ms/frame; %.2f fps", 16.6667, 60.0);
     EXPECT_FLOAT_EQ(rasterX(), advanceOf("16.67 ms/frame; 60.00 fps"));

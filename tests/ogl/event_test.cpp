@@ -119,7 +119,8 @@ int Joystick::threadsAfter = 0;
 std::string Joystick::firstLine;
 
 TEST_F(Joystick, FirstQueryOpensTheDeviceOnceAndStartsOneReader) {
-    EXPECT_EQ(threadsAfter, threadsBefore + 1);
+    EXPECT_GE(threadsAfter, threadsBefore + 1);
+    EXPECT_LE(threadsAfter, threadsBefore + 1 + sanitizerThreads) << "more than one reader";
     std::smatch m;
     ASSERT_TRUE(std::regex_match(firstLine, m,
                                  std::regex("Joystick thread running, joystick opened as FD (\\d+)\n")))
@@ -250,6 +251,30 @@ TEST_F(Joystick, ReaderWaitsOutEndOfFileWithoutSpinning) {
     ASSERT_GT(writer, 0);
     send(BUTTON, 0, 1);
     EXPECT_TRUE(waitFor([] { return oglButton(1, ""); }));
+}
+
+// A device that ends cannot release what it held: the reader lets go of everything,
+// asks for one last repaint (not one per failed read), and drops half a record.
+TEST_F(Joystick, EndOfTheStreamReleasesEverythingOnce) {
+    send(BUTTON, 4, 1);
+    send(AXIS, 0, 20000);
+    ASSERT_TRUE(waitFor([] { return oglButton(5, "") && oglAxis(1, "") != 0.0f && repaintRequest() == -1; }));
+    const unsigned char half[3] = {1, 2, 3};
+    ASSERT_EQ(write(writer, half, sizeof half), (ssize_t)sizeof half);
+    settle();
+    close(writer);
+    EXPECT_TRUE(waitFor([] { return allSlotsAtRest() && repaintRequest() == 1; }));
+
+    int served = 1;  // as the idle callback serves the request
+    __atomic_compare_exchange_n(&oglAsyncRepaintRequest, &served, 0, false, __ATOMIC_RELAXED,
+                                __ATOMIC_RELAXED);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(repaintRequest(), 0) << "one last repaint, not one per failed read";
+
+    writer = open(fifo.c_str(), O_RDWR);
+    ASSERT_GT(writer, 0);
+    send(BUTTON, 2, 1);
+    EXPECT_TRUE(waitFor([] { return oglButton(3, ""); })) << "the half record was kept";
 }
 
 TEST_F(Joystick, ReaderStopsOnceTheJoystickIsClosed) {

@@ -107,6 +107,9 @@ int main(int argc, char **argv) {
     controller->echo = true;
     if (!strcmp(mode, "window-before-setup")) {
         printf("returned %d\n", oglGetMainWindow());
+        controller->echo = scene->echo = false;  // freed quietly, for the leak check
+        delete controller;
+        delete scene;
         return 0;
     } else if (!strcmp(mode, "null-controller")) {
         oglEventloop(nullptr, scene);

@@ -23,6 +23,20 @@ inline int threadCount() {
     return n;
 }
 
+// Threads a sanitizer runtime may start beside the program's own: ThreadSanitizer
+// starts one with the program's first thread.
+#if defined(__SANITIZE_THREAD__)
+const int sanitizerThreads = 1;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+const int sanitizerThreads = 1;
+#else
+const int sanitizerThreads = 0;
+#endif
+#else
+const int sanitizerThreads = 0;
+#endif
+
 // The file a descriptor of this process refers to, or "" when it is not open.
 inline std::string descriptorTarget(int fd) {
     char link[64], target[PATH_MAX];

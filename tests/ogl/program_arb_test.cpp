@@ -2,6 +2,7 @@
 // file cut, and the fatal paths.
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <GL/glew.h>
@@ -76,7 +77,9 @@ TEST_F(ArbProgram, AcceptedTextPrintsNothingAndLeavesTheProgramBound) {
     for (const auto &c : cases) {
         oglProgram p, other;
         p.make(c.target);
+        EXPECT_EQ(boundProgram(c.target), (int)p.handle) << "make binds what it made";
         other.make(c.target);  // now bound in p's place; set binds p again
+        EXPECT_EQ(boundProgram(c.target), (int)other.handle);
         EXPECT_NE(p.handle, other.handle);
         testing::internal::CaptureStdout();
         p.set(c.text);
@@ -148,6 +151,31 @@ TEST(ArbProgramFatal, UnreadableFileEndsWithItsNameAndReason) {
     oglProgram p;
     EXPECT_DEATH(p.read("/nonexistent/prog.txt"),
                  "FATAL OpenGL Error in /nonexistent/prog.txt: No such file or directory\n");
+}
+
+// Nothing but a regular file is read: a FIFO without a writer would hang the open, a
+// directory would read as an empty program and /dev/zero would never end.
+TEST(ArbProgramFatal, AnythingButARegularFileEndsWithItsName) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child re-runs the test and makes folders of its own: match the names' ends.
+    std::string dir = makeScratchDir();
+    ASSERT_EQ(mkfifo((dir + "/prog.fifo").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((dir + "/prog.dir").c_str(), 0700), 0);
+    const struct {
+        std::string path, shown;
+    } cases[] = {
+        {dir + "/prog.fifo", "/prog\\.fifo"}, {dir + "/prog.dir", "/prog\\.dir"}, {"/dev/zero", "/dev/zero"},
+    };
+    for (const auto &c : cases) {
+        oglProgram p;
+        EXPECT_DEATH(
+            {
+                alarm(10);  // a read that blocks ends the child instead of the suite
+                p.read(c.path.c_str());
+            },
+            "FATAL OpenGL Error in [^:]*" + c.shown + ": not a regular file\n")
+            << c.path;
+    }
 }
 
 // Before glewInit GLEW reports no extension at all, as on hardware without one.

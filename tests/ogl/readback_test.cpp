@@ -10,6 +10,7 @@
 
 #include "gl_context.h"
 #include "gl_feedback.h"
+#include "ogl/alloc_internal.h"
 #include "ogl/ogl.h"
 
 namespace {
@@ -175,6 +176,23 @@ TEST_F(Stretch, MouseWindowCentresOnThePointedValue) {
     }
 }
 
+// With both on, the zebra bands divide the mouse window, not the whole range: sixteen
+// bands across a window one sixteenth of the range wide.
+TEST_F(Stretch, MouseWindowAndZebraTogetherBandTheWindow) {
+    Bytes v(256);
+    for (int i = 0; i < 256; i++) v[i] = (unsigned char)i;  // 16 x 16, range 255
+    oglToggles['m'] = oglToggles['z'] = 1;
+    oglMouseX = 5;
+    oglMouseY = 3;  // value 53
+    testing::internal::CaptureStdout();
+    normalizeColor(v.data(), 16, 16, 255);
+    testing::internal::GetCapturedStdout();
+    double window = 255 * 0.0625, lo = 53 - window / 2, hi = lo + window * 0.0625;
+    double scale = 255 / (hi - lo);
+    for (int i = 0; i < 256; i++)
+        EXPECT_EQ(v[i], referenceScale((unsigned char)i, scale, -lo * scale)) << i;
+}
+
 // ---- GL read-back ---------------------------------------------------------------------
 
 class Readback : public GLTest {
@@ -279,7 +297,7 @@ TEST_F(Readback, BufferOnlyGrows) {
     struct Step {
         int w, h;
         oglReadback::buftype type;
-        int dataSize;
+        size_t dataSize;
         bool samePointer;
     };
     const Step steps[] = {
@@ -291,7 +309,7 @@ TEST_F(Readback, BufferOnlyGrows) {
     };
     oglReadback rb;
     EXPECT_EQ(rb.data, nullptr);
-    EXPECT_EQ(rb.dataSize, 0);
+    EXPECT_EQ(rb.dataSize, 0u);
     unsigned char *last = nullptr;
     for (const Step &s : steps) {
         SCOPED_TRACE(s.dataSize);
@@ -370,6 +388,45 @@ TEST_F(Readback, TextureHoldsTheRectangle) {
             for (int i = 0; i < w * bytes; i++)
                 EXPECT_EQ(tex[(j * rb.texW) * bytes + i], data[j * w * bytes + i]) << i << "," << j;
     }
+}
+
+// Once show has stretched the CPU copy, a depth read that follows a stencil read must
+// take its texture from the framebuffer again, not from that stretched copy.
+TEST_F(Readback, TextureOfADepthReadAfterAStencilShowHoldsTheRawValues) {
+    paintColumns([](int col) { return col % 2 ? 85 : 1; });  // depth 257 and 21845
+    oglReadback rb;
+    Shorts texels(256 * 256);
+    for (int round = 0; round < 2; round++) {
+        rb.read(0, 0, 256, 256, oglReadback::stencilBuffer);
+        rb.show();
+        rb.read(0, 0, 256, 256, oglReadback::depthBuffer);
+        rb.show();
+        rb.getTex();
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, texels.data());
+        for (int col = 0; col < 4; col++)
+            EXPECT_NEAR(texels[100 * 256 + col], col % 2 ? 21845 : 257, 1)
+                << "round " << round << " column " << col;
+    }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+// 46341 x 46341 x 4 bytes passes INT_MAX: the size must be reckoned without wrapping,
+// and a buffer that cannot be had ends the program naming it, never writing past it.
+TEST_F(Readback, HugeReadThatCannotBeHadIsFatalNamingItsSize) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    oglReadback rb;
+    rb.read(0, 0, 46341, 46341, oglReadback::colorBuffer);
+    EXPECT_DEATH(
+        {
+            ogl_detail::failAllocationsFrom((size_t)1 << 32);
+            rb.getData();
+        },
+        "FATAL OpenGL Error in oglReadback getData: cannot allocate 8589953124 bytes for 46341 x "
+        "46341 pixels\n");
 }
 
 // show in feedback mode: one quad over the viewport, texture coordinates w/texW, h/texH.

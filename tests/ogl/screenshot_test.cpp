@@ -6,7 +6,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "gl_context.h"
+#include "ogl/alloc_internal.h"
 #include "ogl/framework_internal.h"
 #include "ogl/ogl.h"
 #include "ogl/screenshot_internal.h"
@@ -348,13 +348,9 @@ TEST_F(Snapshot, FailedAllocationIsReportedAndNothingIsWritten) {
     pid_t pid = fork();
     if (pid == 0) {
         alarm(20);  // should the buffer come after all, rendering in a forked GL context may hang
-        // Room for little more than what is mapped now: 1 TB of output cannot fit.
-        long pages = 0;
-        FILE *statm = fopen("/proc/self/statm", "r");
-        if (!statm || fscanf(statm, "%ld", &pages) != 1) _exit(2);
-        fclose(statm);
-        rlimit limit = {(rlim_t)pages * sysconf(_SC_PAGESIZE) + (16 << 20), RLIM_INFINITY};
-        setrlimit(RLIMIT_AS, &limit);
+        // 1 TB of output cannot be had (the failure comes from the allocation seam, so
+        // neither the machine's overcommit policy nor a sanitizer's allocator matters).
+        ogl_detail::failAllocationsFrom((size_t)1 << 36);
         int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(fd, 1);
         oglScreenshot(600000, 600000, 1, path.c_str());

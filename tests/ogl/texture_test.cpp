@@ -4,11 +4,13 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <set>
 #include <vector>
 
 #include "gl_context.h"
+#include "ogl/alloc_internal.h"
 #include "ogl/ogl.h"
 #include "ogl/texture_internal.h"
 
@@ -376,19 +378,24 @@ TEST_F(Texture, DestructorAndFailedConstructionReleaseTheName) {
         EXPECT_TRUE(glIsTexture(name));
     }
     EXPECT_FALSE(glIsTexture(name));
-    // A scratch image of 2^42 bytes cannot be had.
-    EXPECT_THROW(oglTexture(nullptr, 1 << 20, 1 << 20, oglTexture_linear, GL_RGBA, GL_UNSIGNED_BYTE,
-                            GL_RGBA8, GL_REPEAT, GL_TEXTURE_2D),
+    // A scratch image that cannot be had.
+    ogl_detail::failAllocationsFrom(64);
+    EXPECT_THROW(oglTexture(nullptr, 16, 16, oglTexture_linear, GL_RGBA, GL_UNSIGNED_BYTE, GL_RGBA8,
+                            GL_REPEAT, GL_TEXTURE_2D),
                  std::bad_alloc);
+    ogl_detail::failAllocationsFrom(SIZE_MAX);
     EXPECT_EQ(liveTextures(), before);
 }
 
 TEST_F(Texture, FastBuilderOutOfMemoryIsFatal) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const unsigned char pixel[4] = {0, 0, 0, 0};
-    EXPECT_DEATH(oglBuildFast2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, 1 << 20, 1 << 20, GL_RGBA, GL_UNSIGNED_BYTE,
-                                       pixel),
-                 "FATAL OpenGL Error in oglBuildFast2DMipmaps: out of memory for the mipmap levels");
+    std::vector<unsigned char> image(16 * 16 * 4);
+    EXPECT_DEATH(
+        {
+            ogl_detail::failAllocationsFrom(64);
+            oglBuildFast2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+        },
+        "FATAL OpenGL Error in oglBuildFast2DMipmaps: out of memory for the mipmap levels");
 }
 
 // Direct calls of any shape: the chain follows the width, heights may reach 0 first,

@@ -131,6 +131,12 @@ TEST(Orthonormalise, MendsOrReplacesBadMatrices) {
         {"skewed", {1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
         {"parallel columns", {0, 2, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
         {"not a number", {NAN, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+        // Degeneracy does not depend on the scale: rounding noise of parallel columns is
+        // no direction, and a tiny rotation is still a rotation.
+        {"parallel, large", {1e10f, 2e10f, 3e10f, 0, 1e12f, 2e12f, 3e12f, 0, 0, 0, 0, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+        {"parallel, huge", {-1.6e35f, -1.6e35f, -1.6e35f, 0, -1.6e35f, -1.6e35f, -1.6e35f, 0, 0, 0, 0, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+        {"rotation, tiny", {0, 1e-8f, 0, 0, -1e-8f, 0, 0, 0, 0, 0, 1e-8f, 0, 0, 0, 0, 1}, {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+        {"rotation, huge", {0, 1e30f, 0, 0, -1e30f, 0, 0, 0, 0, 0, 1e30f, 0, 0, 0, 0, 1}, {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
     };
     for (const auto &c : cases) {
         float m[16];
