@@ -1,15 +1,25 @@
 // Texture upload, the BGRA reorderings and the fast box-filter mipmap chain.
 #include <GL/glew.h>
 #include <GL/glu.h>
+#include <pthread.h>
+#include <sched.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <vector>
 
-#include "check.h"
 #include "ogl/alloc_internal.h"
-#include "texture.h"
+#include "ogl/check.h"
+#include "ogl/texture.h"
+#include "ogl/texture_internal.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -34,21 +44,42 @@ void oglTextureType(oglTexture_t kind, unsigned int target) {
     }
 }
 
+// Both reorderings move whole bytes within a pixel, so on a little-endian host they are
+// shifts of 32-bit words: four pixels per SSE2 operation, the odd rest byte by byte.
 void convertBGRAtoRGBA(unsigned char *dest, const unsigned char *src, int n) {
-    for (int i = 0; i < n; i++, dest += 4, src += 4) {
-        dest[0] = src[2];
-        dest[1] = src[1];
-        dest[2] = src[0];
-        dest[3] = src[3];
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i keep = _mm_set1_epi32((int)0xFF00FF00u);  // G and A stay
+    for (; i + 4 <= n; i += 4, dest += 16, src += 16) {
+        __m128i v = _mm_loadu_si128((const __m128i *)src);
+        __m128i rb = _mm_andnot_si128(keep, v);
+        __m128i swapped = _mm_or_si128(_mm_srli_epi32(rb, 16), _mm_slli_epi32(rb, 16));
+        _mm_storeu_si128((__m128i *)dest, _mm_or_si128(_mm_and_si128(v, keep), swapped));
+    }
+#endif
+    for (; i < n; i++, dest += 4, src += 4) {
+        unsigned char b = src[0], g = src[1], r = src[2], a = src[3];
+        dest[0] = r;
+        dest[1] = g;
+        dest[2] = b;
+        dest[3] = a;
     }
 }
 
 void convertARGBtoRGBA(unsigned char *dest, const unsigned char *src, int n) {
-    for (int i = 0; i < n; i++, dest += 4, src += 4) {
-        dest[0] = src[1];
-        dest[1] = src[2];
-        dest[2] = src[3];
-        dest[3] = src[0];
+    int i = 0;
+#ifdef __SSE2__
+    for (; i + 4 <= n; i += 4, dest += 16, src += 16) {
+        __m128i v = _mm_loadu_si128((const __m128i *)src);
+        _mm_storeu_si128((__m128i *)dest, _mm_or_si128(_mm_srli_epi32(v, 8), _mm_slli_epi32(v, 24)));
+    }
+#endif
+    for (; i < n; i++, dest += 4, src += 4) {
+        unsigned char a = src[0], r = src[1], g = src[2], b = src[3];
+        dest[0] = r;
+        dest[1] = g;
+        dest[2] = b;
+        dest[3] = a;
     }
 }
 
@@ -184,8 +215,44 @@ static inline void loadPairs(const unsigned int *p, __m128i *even, __m128i *odd)
 }
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define OGL_ROW_AVX2 1
+#include <immintrin.h>
+
+// The same arithmetic eight pixels at a time. The in-lane shuffle leaves the four 64-bit
+// quarters in the order 0, 2, 1, 3; one permute puts them back.
+__attribute__((target("avx2"))) static int boxRowAvx2(int n, const unsigned int *row0,
+                                                      const unsigned int *row1, unsigned int *dest) {
+    int i = 0;
+    const __m256i one = _mm256_set1_epi8(1);
+    for (; i + 8 <= n; i += 8) {
+        __m256 r0a = _mm256_castsi256_ps(_mm256_loadu_si256((const __m256i *)(row0 + 2 * i)));
+        __m256 r0b = _mm256_castsi256_ps(_mm256_loadu_si256((const __m256i *)(row0 + 2 * i + 8)));
+        __m256 r1a = _mm256_castsi256_ps(_mm256_loadu_si256((const __m256i *)(row1 + 2 * i)));
+        __m256 r1b = _mm256_castsi256_ps(_mm256_loadu_si256((const __m256i *)(row1 + 2 * i + 8)));
+        __m256i a = _mm256_castps_si256(_mm256_shuffle_ps(r0a, r0b, _MM_SHUFFLE(2, 0, 2, 0)));
+        __m256i b = _mm256_castps_si256(_mm256_shuffle_ps(r0a, r0b, _MM_SHUFFLE(3, 1, 3, 1)));
+        __m256i c = _mm256_castps_si256(_mm256_shuffle_ps(r1a, r1b, _MM_SHUFFLE(2, 0, 2, 0)));
+        __m256i d = _mm256_castps_si256(_mm256_shuffle_ps(r1a, r1b, _MM_SHUFFLE(3, 1, 3, 1)));
+        __m256i x = _mm256_avg_epu8(a, b);
+        __m256i y = _mm256_avg_epu8(c, d);
+        __m256i oddPair = _mm256_or_si256(_mm256_xor_si256(a, b), _mm256_xor_si256(c, d));
+        __m256i tooHigh = _mm256_and_si256(_mm256_and_si256(oddPair, _mm256_xor_si256(x, y)), one);
+        __m256i out = _mm256_sub_epi8(_mm256_avg_epu8(x, y), tooHigh);
+        _mm256_storeu_si256((__m256i *)(dest + i), _mm256_permute4x64_epi64(out, _MM_SHUFFLE(3, 1, 2, 0)));
+    }
+    return i;
+}
+
+// Asked once at start-up; a caller before that gets the SSE2 path, with the same result.
+static const bool haveAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#endif
+
 void oglBuildFastRow(int n, const unsigned int *row0, const unsigned int *row1, unsigned int *dest) {
     int i = 0;
+#ifdef OGL_ROW_AVX2
+    if (haveAvx2) i = boxRowAvx2(n, row0, row1, dest);
+#endif
 #ifdef __SSE2__
     for (; i + 4 <= n; i += 4) {
         __m128i a, b, c, d;
@@ -198,8 +265,8 @@ void oglBuildFastRow(int n, const unsigned int *row0, const unsigned int *row1, 
         dest[i] = boxPixel(row0[2 * i], row0[2 * i + 1], row1[2 * i], row1[2 * i + 1]);
 }
 
-// A scratch image is written once per call on a fresh mapping, where every 4 KiB page
-// costs a fault; large ones ask for 2 MiB pages, which cuts that cost several times.
+// The scratch is written once per call on a fresh mapping, where every 4 KiB page costs a
+// fault; large ones ask for 2 MiB pages, which cuts that cost several times.
 static unsigned int *allocScratch(size_t bytes) {
     const size_t hugePage = (size_t)2 << 20;
     if (bytes < hugePage) return (unsigned int *)ogl_detail::allocate(bytes ? bytes : 4);
@@ -209,30 +276,293 @@ static unsigned int *allocScratch(size_t bytes) {
     return (unsigned int *)p;
 }
 
+namespace ogl_detail {
+
+MipChain mipChain(int width, int height) {
+    MipChain c;
+    c.width[0] = width;
+    c.height[0] = height;
+    c.levels = 1;
+    if (width <= 0 || height < 0) return c;  // GL takes or refuses level 0; nothing follows
+    while (c.levels < maxMipLevels && c.width[c.levels - 1] > 1) {
+        int n = c.levels++;
+        c.width[n] = c.width[n - 1] / 2;
+        c.height[n] = c.height[n - 1] / 2;
+        c.offset[n] = c.pixels;
+        c.pixels += (size_t)c.width[n] * c.height[n];
+    }
+    return c;
+}
+
+}  // namespace ogl_detail
+
+using namespace ogl_detail;
+
+namespace {
+
+// Rows [first, last) of level n, each from rows 2j and 2j+1 of level n-1.
+void filterRows(const MipChain &c, const unsigned int *src, unsigned int *scratch, int n, int first,
+                int last) {
+    const unsigned int *from = n == 1 ? src : scratch + c.offset[n - 1];
+    unsigned int *to = scratch + c.offset[n];
+    int sourceWidth = c.width[n - 1], w = c.width[n];
+    for (int j = first; j < last; j++)
+        oglBuildFastRow(w, from + (size_t)2 * j * sourceWidth, from + (size_t)(2 * j + 1) * sourceWidth,
+                        to + (size_t)j * w);
+}
+
+// One chain shared out in bands of level-0 rows. A band's edges are multiples of 2^deep,
+// so down to level deep every output row needs only source rows of its own band: each
+// worker carries its band through those levels with no wait on the others.
+struct ChainJob {
+    const MipChain *chain = nullptr;
+    const unsigned int *src = nullptr;
+    unsigned int *scratch = nullptr;
+    int bands = 0, bandRows = 0;
+    int deep = 0;    // levels 1..deep go by bands, the rest on the calling thread
+    int wanted = 0;  // pool threads 0..wanted-1 join
+    std::atomic<int> nextBand{0};
+    std::atomic<int> done[maxMipLevels];  // bands finished with each level
+    std::atomic<bool> cancel{false};
+    int active = 0;  // workers inside the job; the pool's mutex
+};
+
+// The filter workers, shared by every build. Started on first need, never freed (an exit
+// handler that runs later still finds it), and joined by an exit handler.
+struct FilterPool {
+    std::mutex m;
+    std::condition_variable wake;      // a job was posted, or quit
+    std::condition_variable progress;  // a level is complete, or a worker left its job
+    std::vector<pthread_t> threads;    // m; index i serves jobs that want more than i
+    ChainJob *job = nullptr;           // m; the posted job, until its caller is done with it
+    unsigned generation = 0;           // m; counts posted jobs
+    bool quit = false;                 // m; set once, at exit
+    bool atExitSet = false;            // m
+    pid_t owner = getpid();            // a forked child has none of these threads
+};
+
+FilterPool &pool() {
+    static FilterPool *p = new FilterPool;
+    return *p;
+}
+
+void notifyProgress(FilterPool &p) {
+    { std::lock_guard<std::mutex> hold(p.m); }  // a waiter is either before its check or asleep
+    p.progress.notify_all();
+}
+
+void filterBand(ChainJob &j, int band) {
+    const MipChain &c = *j.chain;
+    for (int n = 1; n <= j.deep; n++) {
+        int first = (int)(((long long)band * j.bandRows) >> n);
+        int last = (int)std::min(((long long)(band + 1) * j.bandRows) >> n, (long long)c.height[n]);
+        // Bounded steps, so that a cancelled huge level stops soon.
+        for (int row = first; row < last; row += 64) {
+            if (j.cancel.load(std::memory_order_relaxed)) return;
+            filterRows(c, j.src, j.scratch, n, row, std::min(row + 64, last));
+        }
+        if (j.done[n].fetch_add(1, std::memory_order_release) + 1 == j.bands) notifyProgress(pool());
+    }
+}
+
+void *workerMain(void *arg) {
+    FilterPool &p = pool();
+    const int index = (int)(intptr_t)arg;
+    unsigned seen = 0;
+    std::unique_lock<std::mutex> lock(p.m);
+    for (;;) {
+        p.wake.wait(lock, [&] { return p.quit || (p.job && p.generation != seen); });
+        if (p.quit) return nullptr;
+        seen = p.generation;
+        ChainJob *j = p.job;
+        if (index >= j->wanted) continue;
+        j->active++;
+        lock.unlock();
+        for (int band; (band = j->nextBand.fetch_add(1)) < j->bands;) filterBand(*j, band);
+        lock.lock();
+        // The last touch of the job: its caller may free it once active is 0.
+        if (--j->active == 0) p.progress.notify_all();
+    }
+}
+
+void stopPool() {
+    FilterPool &p = pool();
+    // A forked child has none of the threads, and its copy of the lock and the condition
+    // may still show the parent's holders and waiters: touch neither.
+    if (getpid() != p.owner) return;
+    std::vector<pthread_t> threads;
+    {
+        std::lock_guard<std::mutex> hold(p.m);
+        p.quit = true;
+        threads.swap(p.threads);
+    }
+    p.wake.notify_all();
+    for (pthread_t t : threads) pthread_join(t, nullptr);
+}
+
+// Posts j for j.wanted workers, starting threads as needed; false if none can take it
+// (the caller then filters alone).
+bool postJob(FilterPool &p, ChainJob &j) {
+    if (getpid() != p.owner) return false;
+    {
+        std::lock_guard<std::mutex> hold(p.m);
+        if (p.quit || p.job) return false;  // at exit, or another thread's chain has the pool
+        if (!p.atExitSet) {
+            p.atExitSet = true;
+            atexit(stopPool);
+        }
+        while ((int)p.threads.size() < j.wanted) {
+            pthread_t t;
+            if (pthread_create(&t, nullptr, workerMain, (void *)(intptr_t)p.threads.size()) != 0) break;
+            p.threads.push_back(t);
+        }
+        j.wanted = std::min(j.wanted, (int)p.threads.size());
+        if (j.wanted == 0) return false;
+        p.job = &j;
+        p.generation++;
+    }
+    p.wake.notify_all();
+    return true;
+}
+
+void waitLevel(FilterPool &p, ChainJob &j, int n) {
+    auto ready = [&] { return j.done[n].load(std::memory_order_acquire) == j.bands; };
+    // Bands that no worker has taken yet (all of them busy elsewhere on a loaded machine)
+    // are filtered here rather than waited for.
+    for (int band; !ready() && (band = j.nextBand.fetch_add(1)) < j.bands;) filterBand(j, band);
+    // Levels follow each other within microseconds: a short spin saves a sleep and a wake.
+    for (int spin = 0; spin < 2000 && !ready(); spin++) {
+#ifdef __SSE2__
+        _mm_pause();
+#endif
+    }
+    if (ready()) return;
+    std::unique_lock<std::mutex> lock(p.m);
+    p.progress.wait(lock, ready);
+}
+
+// Returns once no worker can touch j again.
+void retireJob(FilterPool &p, ChainJob &j) {
+    std::unique_lock<std::mutex> lock(p.m);
+    p.progress.wait(lock, [&] { return j.active == 0; });
+    p.job = nullptr;
+}
+
+// Filters chain c from src into scratch and hands each level to take(n, pixels) on the
+// calling thread, in order, as soon as it is complete: level 0 at once, while workers
+// start on level 1. take returns false to stop the chain there.
+template <class Take>
+void runChain(const MipChain &c, const unsigned int *src, unsigned int *scratch, int workers, Take take) {
+    int rows = c.height[0];
+    ChainJob j;
+    j.chain = &c;
+    j.src = src;
+    j.scratch = scratch;
+    if (workers > 0 && c.levels > 1 && rows > 0) {
+        int ideal = (rows + workers - 1) / workers;
+        int align = 0;  // aligned to an eighth of a band or less, so bands stay even
+        while ((ideal >> (align + 1)) >= 8) align++;
+        j.deep = std::min(align, c.levels - 1);
+        j.bandRows = (ideal + (1 << align) - 1) >> align << align;
+        j.bands = (rows + j.bandRows - 1) / j.bandRows;
+        j.wanted = std::min(workers, j.bands);
+    }
+    for (auto &d : j.done) d.store(0, std::memory_order_relaxed);
+    FilterPool &p = pool();
+    bool threaded = j.deep >= 1 && postJob(p, j);
+
+    bool go = take(0, src);
+    for (int n = 1; go && n < c.levels; n++) {
+        if (threaded && n <= j.deep)
+            waitLevel(p, j, n);
+        else
+            filterRows(c, src, scratch, n, 0, c.height[n]);
+        go = take(n, scratch + c.offset[n]);
+    }
+    if (threaded) {
+        j.cancel.store(true, std::memory_order_relaxed);  // harmless once every band is done
+        retireJob(p, j);
+    }
+}
+
+int usableCpus() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+    long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? (int)online : 1;
+}
+
+// Whether GL took level 0: a rejected image leaves another size (or none) there.
+bool levelZeroTaken(int target, int width, int height) {
+    GLint w = -1, h = -1;
+    glGetTexLevelParameteriv(target, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(target, 0, GL_TEXTURE_HEIGHT, &h);
+    return w == width && h == height;
+}
+
+}  // namespace
+
+namespace ogl_detail {
+
+int mipmapWorkers(int width, int height) {
+    const int maxWorkers = 4;              // enough to hide the filter behind the uploads
+    const long long pixelsPerWorker = 1 << 18;  // below this a wake-up costs more than it saves
+    const int rowsPerWorker = 64;
+    if (width <= 0 || height <= 0) return 0;
+    long long bySize = (long long)width * height / pixelsPerWorker;
+    int n = (int)std::min<long long>({bySize, height / rowsPerWorker, maxWorkers});
+    if (n <= 0) return 0;
+    return std::max(0, std::min(n, usableCpus() - 1));
+}
+
+void filterMipChain(const MipChain &c, const unsigned int *src, unsigned int *scratch, int workers) {
+    runChain(c, src, scratch, workers, [](int, const unsigned int *) { return true; });
+}
+
+int mipmapPoolThreads() {
+    FilterPool &p = pool();
+    std::lock_guard<std::mutex> hold(p.m);
+    return (int)p.threads.size();
+}
+
+void buildFastMipmaps(int target, int internalFormat, int width, int height, int format, int type,
+                      const void *data, int workers) {
+    const MipChain c = mipChain(width, height);
+    auto upload = [&](int n, const void *pixels) {
+        glTexImage2D(target, n, internalFormat, c.width[n], c.height[n], 0, format, type, pixels);
+        // After a refused level 0 (too large, say) the rest is wasted work.
+        return n > 0 || levelZeroTaken(target, c.width[0], c.height[0]);
+    };
+
+    // A texture without images would first get storage for level 0 alone and then again
+    // for the whole chain; telling GL the chain's length first saves the first one.
+    GLint maxLevel = 0, oldWidth = -1;
+    if (target == GL_TEXTURE_2D) {
+        glGetTexParameteriv(target, GL_TEXTURE_MAX_LEVEL, &maxLevel);
+        glGetTexLevelParameteriv(target, 0, GL_TEXTURE_WIDTH, &oldWidth);
+    }
+    const GLint defaultMaxLevel = 1000;
+    bool fresh = target == GL_TEXTURE_2D && oldWidth == 0 && maxLevel == defaultMaxLevel;
+    if (fresh) glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, c.levels - 1);
+
+    if (!data) {
+        // Storage of undefined contents: nothing to filter.
+        for (int n = 0; n < c.levels && upload(n, nullptr); n++) {}
+    } else {
+        unsigned int *scratch = allocScratch(c.pixels * 4);
+        if (!scratch) oglExit("oglBuildFast2DMipmaps", "out of memory for the mipmap levels");
+        runChain(c, (const unsigned int *)data, scratch, workers, upload);
+        free(scratch);
+    }
+    if (fresh) glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, defaultMaxLevel);
+}
+
+}  // namespace ogl_detail
+
 extern "C" void oglBuildFast2DMipmaps(int target, int internalFormat, int width, int height,
                                       int format, int type, const void *data) {
-    size_t bytes = (size_t)(width > 0 ? width : 0) * (size_t)(height > 0 ? height : 0) * 4;
-    unsigned int *scratch[2] = {allocScratch(bytes), allocScratch(bytes)};
-    if (!scratch[0] || !scratch[1])
-        oglExit("oglBuildFast2DMipmaps", "out of memory for the mipmap levels");
-
-    const unsigned int *current = (const unsigned int *)data;
-    int level = 0;
-    for (;;) {
-        glTexImage2D(target, level, internalFormat, width, height, 0, format, type, current);
-        level++;
-        unsigned int *dest = current == scratch[0] ? scratch[1] : scratch[0];
-        int sourceWidth = width;
-        width /= 2;
-        height /= 2;
-        if (width == 0) break;
-        for (int j = 0; j < height; j++)
-            oglBuildFastRow(width, current + (size_t)2 * j * sourceWidth,
-                            current + (size_t)(2 * j + 1) * sourceWidth, dest + (size_t)j * width);
-        current = dest;
-    }
-    free(scratch[0]);
-    free(scratch[1]);
+    buildFastMipmaps(target, internalFormat, width, height, format, type, data,
+                     data ? mipmapWorkers(width, height) : 0);
 }
 
 oglTexture::oglTexture(const unsigned char *src, int w, int h, oglTexture_t kind, int srcFormat,

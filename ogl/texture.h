@@ -19,9 +19,9 @@ enum oglTexture_t {
 // target as the kind says; any other kind value leaves both unchanged.
 void oglTextureType(oglTexture_t kind, unsigned int target);
 
-// Reorders n four-byte pixels: B,G,R,A becomes R,G,B,A.
+// Reorders n four-byte pixels: B,G,R,A becomes R,G,B,A. dest may be src, not partly.
 void convertBGRAtoRGBA(unsigned char *dest, const unsigned char *src, int n);
-// Reorders n four-byte pixels: A,R,G,B becomes R,G,B,A.
+// Reorders n four-byte pixels: A,R,G,B becomes R,G,B,A. dest may be src, not partly.
 void convertARGBtoRGBA(unsigned char *dest, const unsigned char *src, int n);
 
 // Fills the texture bound to target from src (may be null: contents then undefined),
@@ -32,8 +32,15 @@ void oglUploadTexture2D(const unsigned char *src, int w, int h, oglTexture_t kin
                         int srcType, int internalFormat, int wrap, int target);
 
 extern "C" {
-// Uploads a square image of 32-bit pixels and its 2x2 box-filtered levels down to 1x1,
-// one glTexImage2D per level. Same arguments as gluBuild2DMipmaps.
+// Uploads an image of 32-bit pixels and its 2x2 box-filtered levels, one glTexImage2D per
+// level, into the texture bound to target. Same arguments as gluBuild2DMipmaps. Sizes
+// halve, rounding down, until the width is 1: the chain follows the width (8 x 2 gives
+// 8x2, 4x1, 2x0, 1x0). Null data uploads every level without contents. GL errors are
+// left for the caller to check; after a refused level 0 no other level is made. Large
+// images are filtered by a pool of worker threads, joined at exit, while this thread
+// uploads. A GL_TEXTURE_2D without images has its GL_TEXTURE_MAX_LEVEL set to the chain's
+// last level during the call (it saves an allocation) and back to 1000 afterwards.
+// Out of memory for the levels is fatal. GL thread.
 void oglBuildFast2DMipmaps(int target, int internalFormat, int width, int height, int format,
                            int type, const void *data);
 }

@@ -3,6 +3,7 @@
 // and the GLU route for images the fast builder cannot take.
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <set>
@@ -10,6 +11,7 @@
 
 #include "ogl/alloc_internal.h"
 #include "ogl/ogl.h"
+#include "ogl/texture_internal.h"
 #include "tests/support/gl_context.h"
 
 namespace {
@@ -241,6 +243,32 @@ TEST(Convert, ReordersEachPixel) {
     EXPECT_EQ(Bytes(out, out + 8), (Bytes{2, 3, 4, 1, 6, 7, 8, 5}));
 }
 
+// Vector bodies and scalar tails, on buffers that are not 16-byte aligned and in place,
+// must give every pixel its source bytes and write nothing past n pixels.
+TEST(Convert, EveryLengthAndAlignmentMatchesTheByteOrder) {
+    struct Case {
+        void (*convert)(unsigned char *, const unsigned char *, int);
+        int from[4];  // source byte of each destination byte
+    };
+    const Case cases[] = {{convertBGRAtoRGBA, {2, 1, 0, 3}}, {convertARGBtoRGBA, {1, 2, 3, 0}}};
+    for (const Case &c : cases) {
+        for (int n = 0; n <= 37; n++) {
+            SCOPED_TRACE(n);
+            Bytes src = randomBytes((size_t)n * 4 + 3, n);
+            Bytes out((size_t)n * 4 + 8, 0xAB);
+            c.convert(out.data() + 1, src.data() + 3, n);
+            for (int i = 0; i < n; i++)
+                for (int b = 0; b < 4; b++)
+                    ASSERT_EQ(out[1 + 4 * i + b], src[3 + 4 * i + c.from[b]]) << "pixel " << i;
+            EXPECT_EQ(out[0], 0xAB);
+            EXPECT_EQ(out[1 + 4 * n], 0xAB) << "wrote past the last pixel";
+            Bytes inPlace(src.begin() + 3, src.end());
+            c.convert(inPlace.data(), inPlace.data(), n);
+            EXPECT_TRUE(std::equal(inPlace.begin(), inPlace.end(), out.begin() + 1)) << "in place";
+        }
+    }
+}
+
 TEST_F(Texture, BgraMipmap256HasNineLevelsOfConvertedPixels) {
     Bytes src = randomBytes(256 * 256 * 4, 256);
     Bytes rgba(src.size());
@@ -368,6 +396,111 @@ TEST_F(Texture, FastBuilderOutOfMemoryIsFatal) {
             oglBuildFast2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
         },
         "FATAL OpenGL Error in oglBuildFast2DMipmaps: out of memory for the mipmap levels");
+}
+
+// Direct calls of any shape: the chain follows the width, heights may reach 0 first,
+// a null source gives every level of the chain without contents, and each filtered level
+// is the box average of the one before.
+TEST_F(Texture, DirectCallsFollowTheWidth) {
+    struct Case {
+        int w, h;
+        bool null;
+        std::vector<std::pair<int, int>> sizes;
+    };
+    const Case cases[] = {
+        {8, 2, false, {{8, 2}, {4, 1}, {2, 0}, {1, 0}}},
+        {2, 8, false, {{2, 8}, {1, 4}}},
+        {5, 3, false, {{5, 3}, {2, 1}, {1, 0}}},
+        {64, 64, true, {{64, 64}, {32, 32}, {16, 16}, {8, 8}, {4, 4}, {2, 2}, {1, 1}}},
+        {8, 2, true, {{8, 2}, {4, 1}, {2, 0}, {1, 0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << (c.null ? " null" : ""));
+        GLuint tex = 0;
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        Bytes src = randomBytes((size_t)c.w * c.h * 4, c.w * 31 + c.h);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        oglBuildFast2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, c.w, c.h, GL_RGBA, GL_UNSIGNED_BYTE,
+                              c.null ? nullptr : src.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+        Bytes expected = src;
+        int w = c.w, h = c.h;
+        for (size_t level = 0; level < c.sizes.size(); level++) {
+            SCOPED_TRACE(level);
+            EXPECT_EQ(levelParam(level, GL_TEXTURE_WIDTH), c.sizes[level].first);
+            EXPECT_EQ(levelParam(level, GL_TEXTURE_HEIGHT), c.sizes[level].second);
+            if (!c.null && h > 0) {
+                EXPECT_EQ(readLevel(level, GL_RGBA, GL_UNSIGNED_BYTE, 4), expected);
+            }
+            expected = boxReference(expected, w, h, &w, &h);
+        }
+        EXPECT_EQ(levelParam(c.sizes.size(), GL_TEXTURE_WIDTH), 0) << "a level past the chain";
+        glDeleteTextures(1, &tex);
+    }
+}
+
+// A level 0 that GL refuses (a little wider than it can take) leaves its error for the
+// caller and nothing else: level 1 would fit, but is not made.
+TEST_F(Texture, RefusedLevelZeroEndsTheChain) {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    const int w = maxSize + 1, h = 2;
+    Bytes src((size_t)w * h * 4, 7);
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    oglBuildFast2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, w, h, GL_RGBA, GL_UNSIGNED_BYTE, src.data());
+    EXPECT_EQ(glGetError(), (GLenum)GL_INVALID_VALUE);
+    EXPECT_EQ(levelParam(0, GL_TEXTURE_WIDTH), 0);
+    EXPECT_EQ(levelParam(1, GL_TEXTURE_WIDTH), 0);
+    glDeleteTextures(1, &tex);
+}
+
+// A fresh texture is told its chain length before level 0 and gets GL's default back;
+// a texture with its own maximum level keeps it.
+TEST_F(Texture, MaxLevelIsLeftAsFound) {
+    Bytes src = randomBytes(32 * 32 * 4, 32);
+    for (int own : {-1, 3}) {
+        SCOPED_TRACE(own);
+        GLuint tex = 0;
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        if (own >= 0) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, own);
+        oglBuildFast2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, 32, 32, GL_RGBA, GL_UNSIGNED_BYTE, src.data());
+        EXPECT_EQ(texParam(GL_TEXTURE_MAX_LEVEL), own >= 0 ? own : 1000);
+        EXPECT_EQ(levelCount(), 6);
+        glDeleteTextures(1, &tex);
+    }
+}
+
+// Through GL: each level is uploaded only once every band has finished it.
+TEST_F(Texture, ThreadedChainUploadsTheSameLevels) {
+    // Uneven bands, odd sizes, a square power of two and levels left to the calling thread.
+    const std::pair<int, int> sizes[] = {{255, 255}, {512, 130}, {97, 1000}, {1024, 1024}};
+    for (auto [w, h] : sizes) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        Bytes src = randomBytes((size_t)w * h * 4, w * h);
+        std::vector<Bytes> levels[2];
+        for (int pass = 0; pass < 2; pass++) {
+            GLuint tex = 0;
+            glGenTextures(1, &tex);
+            glBindTexture(GL_TEXTURE_2D, tex);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            ogl_detail::buildFastMipmaps(GL_TEXTURE_2D, GL_RGBA8, w, h, GL_RGBA, GL_UNSIGNED_BYTE, src.data(),
+                                         pass == 0 ? 0 : 3);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            for (int level = 0; levelParam(level, GL_TEXTURE_WIDTH) > 0; level++)
+                levels[pass].push_back(levelParam(level, GL_TEXTURE_HEIGHT) > 0
+                                           ? readLevel(level, GL_RGBA, GL_UNSIGNED_BYTE, 4)
+                                           : Bytes());
+            glDeleteTextures(1, &tex);
+        }
+        EXPECT_EQ(levels[1].size(), ogl_detail::mipChain(w, h).levels);
+        EXPECT_TRUE(levels[1] == levels[0]);
+    }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The panel's own window: making it must leave the caller's current GLUT window (and so
 // its GL context) current, whichever window the panel is attached to.
-#include <GL/freeglut.h>
+#include <GL/glut.h>
 #include <gtest/gtest.h>
 
 #include "panel/panel.h"

@@ -1,0 +1,44 @@
+// Not API: internals of the fast mipmap builder, shared with its tests and benchmarks.
+#ifndef OGL_TEXTURE_INTERNAL_H
+#define OGL_TEXTURE_INTERNAL_H
+
+#include <stddef.h>
+
+namespace ogl_detail {
+
+// A chain of at most this many levels: an int width halves to 0 in 32 steps.
+const int maxMipLevels = 32;
+
+// The levels of a width x height fast chain: sizes halve, rounding down, until the width
+// reaches 0 (the height may reach 0 first). offset[n] is where level n >= 1 starts in the
+// chain scratch, in pixels; pixels is that scratch's whole size.
+struct MipChain {
+    int levels = 0;
+    int width[maxMipLevels] = {};
+    int height[maxMipLevels] = {};
+    size_t offset[maxMipLevels] = {};
+    size_t pixels = 0;
+};
+MipChain mipChain(int width, int height);
+
+// Filter workers the fast builder uses for a width x height image: limited by the CPUs
+// this process may run on (one is left to the GL thread) and by the image's size, so
+// that small images and one-CPU machines filter on the calling thread (0).
+int mipmapWorkers(int width, int height);
+
+// Filters levels 1.. of chain c from the level-0 pixels src into scratch (c.pixels
+// words), with the given number of workers from the shared pool (0: on this thread).
+// No GL. Any thread; while one call has the pool, another filters on its own thread.
+void filterMipChain(const MipChain &c, const unsigned int *src, unsigned int *scratch, int workers);
+
+// oglBuildFast2DMipmaps with a chosen number of filter workers (0: single-threaded).
+// The output is the same for every count. GL thread.
+void buildFastMipmaps(int target, int internalFormat, int width, int height, int format, int type,
+                      const void *data, int workers);
+
+// Threads the shared filter pool has started; they are joined at process exit.
+int mipmapPoolThreads();
+
+}  // namespace ogl_detail
+
+#endif

@@ -1,0 +1,92 @@
+// The fast builder's filter pool without GL: threaded chains against single-threaded
+// ones, and processes that end (or fork) with the pool's threads running. No GL context
+// here, so a forked child is as safe as the pool makes it, and ThreadSanitizer sees only
+// our threads.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "ogl/texture_internal.h"
+
+namespace {
+
+typedef std::vector<unsigned char> Bytes;
+
+Bytes randomBytes(size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    Bytes out(n);
+    for (auto &b : out) b = (unsigned char)gen();
+    return out;
+}
+
+// Sizes where bands split unevenly, odd rows and columns drop out, and levels beyond the
+// bands' reach are filtered on the calling thread.
+const std::pair<int, int> threadedSizes[] = {{256, 256}, {255, 255}, {301, 301}, {512, 130}, {97, 1000},
+                                             {1024, 1024}};
+
+TEST(FastChain, ThreadedFilterIsBitIdenticalToSingleThreaded) {
+    using namespace ogl_detail;
+    for (auto [w, h] : threadedSizes) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        MipChain c = mipChain(w, h);
+        Bytes src = randomBytes((size_t)w * h * 4, w + h);
+        std::vector<unsigned int> single(c.pixels), threaded(c.pixels);
+        filterMipChain(c, (const unsigned int *)src.data(), single.data(), 0);
+        for (int workers : {1, 2, 3, 4}) {
+            SCOPED_TRACE(workers);
+            std::fill(threaded.begin(), threaded.end(), 0xDEADBEEFu);
+            filterMipChain(c, (const unsigned int *)src.data(), threaded.data(), workers);
+            ASSERT_EQ(threaded, single);
+        }
+    }
+    EXPECT_GT(mipmapPoolThreads(), 0);
+}
+
+// Two threads building chains at once: one has the pool, the other filters alone, and
+// both get the same levels.
+TEST(FastChain, OverlappingCallsGiveTheSameChains) {
+    using namespace ogl_detail;
+    MipChain c = mipChain(301, 301);
+    Bytes src = randomBytes((size_t)301 * 301 * 4, 9);
+    std::vector<unsigned int> expected(c.pixels);
+    filterMipChain(c, (const unsigned int *)src.data(), expected.data(), 0);
+    bool same[2] = {true, true};
+    auto build = [&](int t) {
+        std::vector<unsigned int> out(c.pixels);
+        for (int i = 0; i < 20; i++) {
+            filterMipChain(c, (const unsigned int *)src.data(), out.data(), 3);
+            same[t] = same[t] && out == expected;
+        }
+    };
+    std::thread first(build, 0), second(build, 1);
+    first.join();
+    second.join();
+    EXPECT_TRUE(same[0]);
+    EXPECT_TRUE(same[1]);
+}
+
+// The pool's threads must not stop a process from ending, and a child forked without
+// them must not wait for them.
+TEST(FastChain, ProcessesEndWithThePoolStarted) {
+    using namespace ogl_detail;
+    MipChain c = mipChain(512, 512);
+    Bytes src = randomBytes((size_t)512 * 512 * 4, 5);
+    std::vector<unsigned int> scratch(c.pixels);
+    auto filterAndExit = [&] {
+        alarm(20);  // a hang ends as a signal, not as a stuck test
+        filterMipChain(c, (const unsigned int *)src.data(), scratch.data(), 3);
+        exit(scratch[0] == 0xDEADBEEFu ? 1 : 0);
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(filterAndExit(), testing::ExitedWithCode(0), "");
+    filterMipChain(c, (const unsigned int *)src.data(), scratch.data(), 3);  // the pool runs here
+    ASSERT_GT(mipmapPoolThreads(), 0);
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(filterAndExit(), testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
