@@ -11,7 +11,7 @@
 #include <map>
 #include <vector>
 
-#include "demo_window.h"
+#include "bench/demo_window.h"
 
 // ---- The minimal frame: plain GL, libc and GLUT only. ----
 

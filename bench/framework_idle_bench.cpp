@@ -6,7 +6,7 @@
 //
 //   scripts/with-display build/bin/framework_idle_bench [runs [seconds per run]]
 #include <GL/glew.h>
-#include <GL/freeglut.h>
+#include <GL/glut.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>

@@ -18,7 +18,7 @@
 
 #include <vector>
 
-#include "demo_window.h"
+#include "bench/demo_window.h"
 
 // A field of /proc/self/status in KiB: "VmRSS:" is the whole resident set, "RssAnon:" its
 // anonymous part (heap, driver buffers, JIT code), "RssFile:" mapped files (library code

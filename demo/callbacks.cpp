@@ -5,7 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "demo.h"
+#include "demo/demo.h"
 
 // The top rows of the window belong to the panel.
 static const int panelRows = 50;

@@ -9,9 +9,8 @@
 
 #include <string>
 
+#include "demo/demo.h"
 #include "ogl/program.h"
-
-#include "demo.h"
 
 // Keep-going state, GLUT thread only.
 static oglProgramObject *kept = nullptr;  // the last program that built; owned here

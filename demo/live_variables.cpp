@@ -1,7 +1,7 @@
 // The demo's global state: the panel writes these directly and every frame reads them.
 #include <GL/gl.h>
 
-#include "demo.h"
+#include "demo/demo.h"
 
 float spin_x = 0.0f;
 float spin_y = 0.0f;

@@ -3,7 +3,7 @@
 #include <GL/glew.h>
 #include <GL/glut.h>
 
-#include "demo.h"
+#include "demo/demo.h"
 
 int main(int argc, char **argv) {
     glutInitWindowSize(800, 600);

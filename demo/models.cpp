@@ -5,7 +5,7 @@
 #include <GL/glut.h>
 #include <math.h>
 
-#include "demo.h"
+#include "demo/demo.h"
 
 using ruv::vec4;
 

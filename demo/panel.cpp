@@ -2,7 +2,7 @@
 // live variable directly; nothing keeps pointers to the controls.
 #include "panel/panel.h"
 
-#include "demo.h"
+#include "demo/demo.h"
 
 void make_list(GLUI *glui, const char *label, int *live, const char *names[]) {
     GLUI_Listbox *list = new GLUI_Listbox(glui, label, live, -1, GLUI_CB());

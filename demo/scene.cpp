@@ -2,7 +2,7 @@
 // uniforms computed from the live variables, and the chosen model in one glBegin block.
 #include "ogl/ogl.h"
 
-#include "demo.h"
+#include "demo/demo.h"
 
 using ruv::mat4;
 using ruv::vec4;

@@ -7,7 +7,7 @@
 //
 // Options: --empty-list starts with a list box that has no items;
 //          --layout prints each control's place ("control <label> x y w h") at start.
-#include <GL/freeglut.h>
+#include <GL/glut.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>

@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     std::string fifo = std::string(dir) + "/js0";
     if (mkfifo(fifo.c_str(), 0600) != 0) abort();
     writer = open(fifo.c_str(), O_RDWR);  // so that neither side's open waits
-    joySetDevicePath(fifo.c_str());
+    ogl_detail::joySetDevicePath(fifo.c_str());
     oglButton(1, "");  // opens the FIFO and starts the reader
     unlink(fifo.c_str());
     rmdir(dir);
@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         expected.apply(e);
     }
 
-    joyResetState();
+    ogl_detail::joyResetState();
     for (size_t at = 0, c = 0; at < length; c++) {
         size_t n = chunks[c % chunks.size()];
         if (n > length - at) n = length - at;

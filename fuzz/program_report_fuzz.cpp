@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     char *buffer = nullptr;
     size_t length = 0;
     FILE *out = open_memstream(&buffer, &length);
-    reportProgramError(out, message, text);
+    ogl_detail::reportProgramError(out, message, text);
     fclose(out);
     std::string report(buffer, length);
     free(buffer);

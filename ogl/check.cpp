@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "check.h"
+#include "ogl/check.h"
 
 void oglCheck(const char *where) {
     GLenum err = glGetError();

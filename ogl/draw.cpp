@@ -4,7 +4,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 
-#include "draw.h"
+#include "ogl/draw.h"
 
 static void vertex(const ruv::Vector3dT<double> &p) { glVertex3d(p.x, p.y, p.z); }
 

@@ -4,8 +4,8 @@
 // reads its 8-byte event records and keeps the button and axis tables up to date. The
 // tables and the repaint request are shared with the main thread without a lock: every
 // element is one byte or 32-bit word, read and written whole through relaxed atomics.
-#include "event.h"
-#include "event_internal.h"
+#include "ogl/event.h"
+#include "ogl/event_internal.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -44,7 +44,7 @@ static std::atomic<int> reader_fd{-1};
 // A plain array, so that it outlives static destruction at exit.
 static char joy_device[PATH_MAX] = "/dev/input/js0";
 
-void joySetDevicePath(const char *path) { snprintf(joy_device, sizeof joy_device, "%s", path); }
+void ogl_detail::joySetDevicePath(const char *path) { snprintf(joy_device, sizeof joy_device, "%s", path); }
 
 static void setRepaintRequest(int value) {
     __atomic_store_n(&oglAsyncRepaintRequest, value, __ATOMIC_RELAXED);
@@ -65,7 +65,7 @@ static bool allAtRest() {
     return true;
 }
 
-void joyHandleEvent(const unsigned char record[8]) {
+void ogl_detail::joyHandleEvent(const unsigned char record[8]) {
     int16_t value;
     memcpy(&value, record + 4, sizeof value);
     unsigned char type = record[6];
@@ -94,7 +94,7 @@ static void centreAll() {
     }
 }
 
-void joyResetState() {
+void ogl_detail::joyResetState() {
     centreAll();
     setRepaintRequest(0);
 }
@@ -131,7 +131,7 @@ extern "C" void *joystick_thread(void *) {
             released = false;
             got += (size_t)n;
             if (got == sizeof record) {
-                joyHandleEvent(record);
+                ogl_detail::joyHandleEvent(record);
                 got = 0;
             }
         } else if (n < 0 && errno == EINTR) {

@@ -20,13 +20,17 @@ extern int oglToggles[256];
 // stored by the reader meanwhile is not lost.
 extern int oglAsyncRepaintRequest;
 
-// True while the toggle of key is on.
+// True while the toggle of key is on. Needs no GL; main thread.
 bool oglKey(char key, const char *description);
 
-// True while joystick button slot `button` (1..31) is down; false outside 0..31.
+// True while joystick button slot `button` (1..31) is down; false outside 0..31. The
+// first oglButton or oglAxis call opens the device and starts the reader thread, which
+// runs until exit; a device that does not open is not tried again and every query then
+// gives false or 0. Main thread only (the first call is not safe to race).
 bool oglButton(int button, const char *description);
 
-// Position of joystick axis slot `axis` (1..31), about -1..1; 0 outside 0..31.
+// Position of joystick axis slot `axis` (1..31), about -1..1; 0 outside 0..31. Opens
+// the device on first use, as oglButton says. Main thread only.
 float oglAxis(int axis, const char *description);
 
 #endif

@@ -6,7 +6,6 @@
 #include <GL/glew.h>
 #include <GL/glut.h>
 
-#include "ruv/viewpoint.h"
 #include "ogl/check.h"
 #include "ogl/controller.h"
 #include "ogl/draw.h"
@@ -17,5 +16,6 @@
 #include "ogl/readback.h"
 #include "ogl/state.h"
 #include "ogl/texture.h"
+#include "ruv/viewpoint.h"
 
 #endif

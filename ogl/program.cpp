@@ -13,8 +13,8 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "check.h"
-#include "program.h"
+#include "ogl/check.h"
+#include "ogl/program.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // ARB assembly programs: creation, loading from a file or memory, and the error report
 // that shows the author where GL stopped reading.
-#include "program_arb.h"
-#include "program_arb_internal.h"
+#include "ogl/program_arb.h"
+#include "ogl/program_arb_internal.h"
 
 #include <GL/glew.h>
 #include <errno.h>
@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "check.h"
+#include "ogl/check.h"
 
 // The start of line `line` (1 for the first) of text. Past the last line it stops at
 // the text's terminating zero and returns that empty end.
@@ -27,7 +27,7 @@ static const char *findLine(const char *text, int line) {
     return p;
 }
 
-void reportProgramError(FILE *out, const char *message, const char *text) {
+void ogl_detail::reportProgramError(FILE *out, const char *message, const char *text) {
     int line = -1;
     sscanf(message, "line %d", &line);
     if (line == -1)
@@ -80,7 +80,7 @@ void oglProgram::set(const char *text) {
     if (glGetError() == GL_NO_ERROR) return;
 
     const char *message = (const char *)glGetString(GL_PROGRAM_ERROR_STRING_ARB);
-    reportProgramError(stdout, message ? message : "", text);
+    ogl_detail::reportProgramError(stdout, message ? message : "", text);
     // The rejection itself has been taken from GL; only a further error is fatal.
     oglCheck(text);
 }

@@ -18,7 +18,9 @@ public:
     // directory), is fatal.
     void read(const char *path);
 
-    // Binds the program and loads the zero-terminated text into it, reporting an error.
+    // After make: binds the program and loads the zero-terminated text into it. A text GL
+    // rejects is reported on standard output (its line, then GL's message) and the call
+    // returns; a GL error pending before the call is fatal.
     void set(const char *text);
 };
 

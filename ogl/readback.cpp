@@ -6,6 +6,7 @@
 #include "ogl/alloc_internal.h"
 #include "ogl/check.h"
 #include "ogl/readback.h"
+#include "ogl/readback_internal.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -274,7 +275,7 @@ static bool haveAvx512() {
 }
 #endif
 
-void oglValueRange(const unsigned short *values, ptrdiff_t n, unsigned short *lo, unsigned short *hi) {
+void ogl_detail::valueRange(const unsigned short *values, ptrdiff_t n, unsigned short *lo, unsigned short *hi) {
     *lo = 0xFFFF;
     *hi = 0;
     ptrdiff_t i = 0;
@@ -299,13 +300,13 @@ void oglValueRange(const unsigned short *values, ptrdiff_t n, unsigned short *lo
 }
 
 // Stencil images are small and not on a hot path: a plain loop.
-void oglValueRange(const unsigned char *values, ptrdiff_t n, unsigned char *lo, unsigned char *hi) {
+void ogl_detail::valueRange(const unsigned char *values, ptrdiff_t n, unsigned char *lo, unsigned char *hi) {
     *lo = 0xFF;
     *hi = 0;
     widenRange(values, values, n, lo, hi);
 }
 
-void oglScaleValues(unsigned short *values, ptrdiff_t n, double scale, double offset) {
+void ogl_detail::scaleValues(unsigned short *values, ptrdiff_t n, double scale, double offset) {
     ptrdiff_t i = 0;
 #ifdef OGL_X86_KERNELS
     if (haveAvx512())
@@ -326,7 +327,7 @@ void oglScaleValues(unsigned short *values, ptrdiff_t n, double scale, double of
     for (; i < n; i++) values[i] = oglScaleValue(values[i], scale, offset);
 }
 
-void oglScaleValues(unsigned char *values, ptrdiff_t n, double scale, double offset) {
+void ogl_detail::scaleValues(unsigned char *values, ptrdiff_t n, double scale, double offset) {
     // 256 possible inputs: a table is exact and cheap once the image is larger than it.
     if (n < 256) {
         for (ptrdiff_t i = 0; i < n; i++) values[i] = oglScaleValue(values[i], scale, offset);
@@ -335,4 +336,45 @@ void oglScaleValues(unsigned char *values, ptrdiff_t n, double scale, double off
     unsigned char table[256];
     for (int v = 0; v < 256; v++) table[v] = oglScaleValue((unsigned char)v, scale, offset);
     for (ptrdiff_t i = 0; i < n; i++) values[i] = table[values[i]];
+}
+
+// The public entry points for the two element types the read-back uses.
+template <class T>
+static void rangeWithKernel(const T *values, ptrdiff_t n, double *lo, double *hi) {
+    *lo = 1e30;
+    *hi = -1e30;
+    if (n <= 0) return;
+    T small, large;
+    ogl_detail::valueRange(values, n, &small, &large);
+    *lo = small;
+    *hi = large;
+}
+
+template <>
+void getMinMax<unsigned short>(const unsigned short *values, ptrdiff_t n, double *lo, double *hi) {
+    rangeWithKernel(values, n, lo, hi);
+}
+
+template <>
+void getMinMax<unsigned char>(const unsigned char *values, ptrdiff_t n, double *lo, double *hi) {
+    rangeWithKernel(values, n, lo, hi);
+}
+
+template <class T>
+static void scaleWithKernel(T *values, ptrdiff_t n, double inLo, double inHi, double outLo, double outHi) {
+    double scale = (outHi - outLo) / (inHi - inLo);
+    double offset = outLo - inLo * scale;
+    ogl_detail::scaleValues(values, n, scale, offset);
+}
+
+template <>
+void scaleToMinMax<unsigned short>(unsigned short *values, ptrdiff_t n, double inLo, double inHi,
+                                   double outLo, double outHi) {
+    scaleWithKernel(values, n, inLo, inHi, outLo, outHi);
+}
+
+template <>
+void scaleToMinMax<unsigned char>(unsigned char *values, ptrdiff_t n, double inLo, double inHi,
+                                  double outLo, double outHi) {
+    scaleWithKernel(values, n, inLo, inHi, outLo, outHi);
 }

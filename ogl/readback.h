@@ -1,6 +1,7 @@
 // Read-back of the depth, stencil or colour buffer: the pixels of a rectangle of the
 // current frame into memory (read once per read), into a texture, and onto the whole
-// viewport as a picture with its values stretched to full contrast.
+// viewport as a picture with its values stretched to full contrast. The member calls
+// need the GL context current (GLUT thread); GL errors are fatal.
 //
 // Display keys (toggles): n shows the raw values, m stretches a window one sixteenth
 // of the range wide around the value under the mouse, z stretches the lowest sixteenth
@@ -49,6 +50,7 @@ public:
     // a later call grows it. A buffer that cannot be had is fatal, naming its size.
     unsigned char *getData();
     // The display texture, bound to GL_TEXTURE_2D, the rectangle at its lower left.
+    // Owned by the read-back; replaced when the rectangle's size or buffer changes.
     oglTexture *getTex();
     // Stretches depth and stencil values (unless n is on) and draws the rectangle over
     // the whole viewport. Leaves identity projection and a pixel-unit modelview behind.
@@ -58,35 +60,22 @@ public:
 // The smallest power of two that is at least n; 1 for n of 1 or less. Capped at 2^30.
 int roundUp(int n);
 
-// Vectorised kernels behind the templates below for the two element types the read-back
-// uses; they give exactly the results of the plain loops.
-void oglValueRange(const unsigned short *values, ptrdiff_t n, unsigned short *lo, unsigned short *hi);
-void oglValueRange(const unsigned char *values, ptrdiff_t n, unsigned char *lo, unsigned char *hi);
-void oglScaleValues(unsigned short *values, ptrdiff_t n, double scale, double offset);
-void oglScaleValues(unsigned char *values, ptrdiff_t n, double scale, double offset);
-
-template <class T>
-constexpr bool oglHasKernel = std::is_same_v<T, unsigned short> || std::is_same_v<T, unsigned char>;
-
-// Smallest and largest of n values; 1e30 and -1e30 when there are none.
+// Smallest and largest of n values; 1e30 and -1e30 when there are none. The 8- and
+// 16-bit forms the read-back uses are vectorised, with the plain loop's results.
 template <class T>
 void getMinMax(const T *values, ptrdiff_t n, double *lo, double *hi) {
     *lo = 1e30;
     *hi = -1e30;
-    if constexpr (oglHasKernel<T>) {
-        if (n <= 0) return;
-        T small, large;
-        oglValueRange(values, n, &small, &large);
-        *lo = small;
-        *hi = large;
-    } else {
-        for (ptrdiff_t i = 0; i < n; i++) {
-            double v = values[i];
-            if (*lo > v) *lo = v;
-            if (v > *hi) *hi = v;
-        }
+    for (ptrdiff_t i = 0; i < n; i++) {
+        double v = values[i];
+        if (*lo > v) *lo = v;
+        if (v > *hi) *hi = v;
     }
 }
+template <>
+void getMinMax<unsigned short>(const unsigned short *values, ptrdiff_t n, double *lo, double *hi);
+template <>
+void getMinMax<unsigned char>(const unsigned char *values, ptrdiff_t n, double *lo, double *hi);
 
 // One stretched value: v * scale + offset truncated toward zero into a 32-bit integer
 // (16-bit for 8-bit values), 0 when that is not finite or does not fit; the integer's
@@ -103,17 +92,20 @@ inline T oglScaleValue(T v, double scale, double offset) {
     return (T)k;
 }
 
-// Maps inLo..inHi linearly onto outLo..outHi in place, as oglScaleValue says.
+// Maps inLo..inHi linearly onto outLo..outHi in place, as oglScaleValue says. The 8-
+// and 16-bit forms are vectorised, with the same results.
 template <class T>
 void scaleToMinMax(T *values, ptrdiff_t n, double inLo, double inHi, double outLo, double outHi) {
     double scale = (outHi - outLo) / (inHi - inLo);
     double offset = outLo - inLo * scale;
-    if constexpr (oglHasKernel<T>) {
-        oglScaleValues(values, n, scale, offset);
-    } else {
-        for (ptrdiff_t i = 0; i < n; i++) values[i] = oglScaleValue(values[i], scale, offset);
-    }
+    for (ptrdiff_t i = 0; i < n; i++) values[i] = oglScaleValue(values[i], scale, offset);
 }
+template <>
+void scaleToMinMax<unsigned short>(unsigned short *values, ptrdiff_t n, double inLo, double inHi,
+                                   double outLo, double outHi);
+template <>
+void scaleToMinMax<unsigned char>(unsigned char *values, ptrdiff_t n, double inLo, double inHi,
+                                  double outLo, double outHi);
 
 // Stretches a w x h image to 0..maxValue, with the mouse window (key m) and the zebra
 // bands (key z) when their toggles are on.

@@ -3,6 +3,8 @@
 // 2x2 box-filter chain; everything else that wants mipmaps goes through GLU.
 //
 // Images are tightly packed rows, the first row being the texture's bottom row (t = 0).
+// The uploads need a current GL context on its thread; the pixel conversions and
+// oglBuildFastRow need none.
 #ifndef OGL_TEXTURE_H
 #define OGL_TEXTURE_H
 

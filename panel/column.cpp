@@ -2,9 +2,10 @@
 // with an etched vertical bar between the two when asked for.
 #include "panel/draw.h"
 #include "panel/panel.h"
+#include "panel/panel_internal.h"
 
 GLUI_Column::GLUI_Column(GLUI *panel, int draw_bar) : GLUI_Control(panel, "", -1, GLUI_CB()), bar_(draw_bar != 0) {
-    panel_->add_control(this);
+    panel_detail::PanelInternals::add_control(*panel_, this);
 }
 
 void GLUI_Column::draw(bool) {

@@ -4,6 +4,7 @@
 
 #include "panel/draw.h"
 #include "panel/panel.h"
+#include "panel/panel_internal.h"
 
 GLUI_Control::GLUI_Control(GLUI *panel, const char *label, int id, GLUI_CB cb)
     : panel_(panel), label_(label ? label : ""), id_(id), cb_(cb) {
@@ -27,7 +28,7 @@ void GLUI_Control::place(int x, int y, int label_w, int w, int h) {
 
 void GLUI_Control::changed() {
     cb_(id_);
-    panel_->control_changed();
+    panel_detail::PanelInternals::control_changed(*panel_);
 }
 
-void GLUI_Control::redraw() { panel_->redraw(); }
+void GLUI_Control::redraw() { panel_detail::PanelInternals::redraw(*panel_); }

@@ -6,6 +6,7 @@
 #include "panel/draw.h"
 #include "panel/keys.h"
 #include "panel/panel.h"
+#include "panel/panel_internal.h"
 
 static const int arrow_w = 14;
 static const int min_text_w = 40;
@@ -14,12 +15,12 @@ static const int item_h = 14;
 GLUI_Listbox::GLUI_Listbox(GLUI *panel, const char *label, int *live, int id, GLUI_CB cb)
     : GLUI_Control(panel, label, id, cb), live_(live ? live : &own_) {
     shown_ = *live_;
-    panel_->add_control(this);
+    panel_detail::PanelInternals::add_control(*panel_, this);
 }
 
 void GLUI_Listbox::add_item(int item_id, const char *text) {
     items_.add(item_id, text);
-    panel_->layout_changed();
+    panel_detail::PanelInternals::layout_changed(*panel_);
 }
 
 void GLUI_Listbox::do_selection(int item_id) {
@@ -75,14 +76,14 @@ void GLUI_Listbox::open() {
     if (open_ || items_.count() == 0) return;
     open_ = true;
     hot_ = items_.index_of(shown_);
-    panel_->popup_changed();
+    panel_detail::PanelInternals::popup_changed(*panel_);
 }
 
 void GLUI_Listbox::close() {
     if (!open_) return;
     open_ = false;
     hot_ = -1;
-    panel_->popup_changed();
+    panel_detail::PanelInternals::popup_changed(*panel_);
 }
 
 bool GLUI_Listbox::mouse_down(int x, int y) {

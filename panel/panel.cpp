@@ -1,6 +1,6 @@
 // One panel: lays its controls out in columns, hands them mouse and key events (in
 // panel pixels) and draws them.
-#include <GL/freeglut.h>
+#include <GL/glut.h>
 
 #include <algorithm>
 

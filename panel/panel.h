@@ -11,7 +11,12 @@
 // Controls are made with new and belong to their panel. Controls flow top to bottom;
 // each column control starts a new column to the right. After the user changes a value
 // the control writes its live variable, calls its callback (if any) with its id and asks
-// the parent window to redraw. Everything runs on the GLUT thread.
+// the parent window to redraw; a value the program sets through a control's set call
+// is written without the callback. Everything runs on the GLUT thread, after glutInit.
+//
+// Every control constructor takes the panel (null is fatal: a message, then abort), a
+// label (copied; null is empty) and a live variable that must outlive the panel; a null
+// live variable makes the control keep its own value.
 #ifndef PANEL_PANEL_H
 #define PANEL_PANEL_H
 
@@ -53,6 +58,10 @@ private:
 
 class GLUI;
 
+namespace panel_detail {
+struct PanelInternals;  // the plumbing's way in (panel/panel_internal.h)
+}
+
 // A rectangle in panel pixels, origin at the top-left corner, y downwards.
 struct PanelRect {
     int x = 0, y = 0, w = 0, h = 0;
@@ -65,14 +74,21 @@ public:
     virtual ~GLUI_Control() {}
     int get_id() const { return id_; }
     const char *get_name() const { return label_.c_str(); }
+    // Where the layout put it, in panel pixels.
     const PanelRect &rect() const { return rect_; }
+    virtual bool is_column() const { return false; }
+    // A drop-down part drawn over the panel while open (a list box's items).
+    virtual bool popup_open() const { return false; }
+    virtual PanelRect popup_rect() const { return PanelRect(); }
 
-    // --- used by the panel ---
+protected:
+    friend class GLUI;
+
+    // What the panel asks of its controls; each kind overrides what it needs.
     // Natural size: label part and body part side by side, and the height.
     virtual int label_width() const;
     virtual int body_width() const = 0;
     virtual int height() const = 0;
-    virtual bool is_column() const { return false; }
     virtual bool can_focus() const { return false; }
     // Pixel rectangle (panel coordinates) that the layout assigns; label_w is the
     // column's common label width so that bodies line up.
@@ -90,12 +106,9 @@ public:
     // Live variable versus what the control shows.
     virtual bool live_differs() const { return false; }
     virtual void read_live() {}
-    // A drop-down part drawn over the panel while open.
-    virtual bool popup_open() const { return false; }
-    virtual PanelRect popup_rect() const { return PanelRect(); }
     virtual void draw_popup() {}
 
-protected:
+    // What the controls themselves use.
     GLUI_Control(GLUI *panel, const char *label, int id, GLUI_CB cb);
     // The user changed the live variable: callback, then redraws.
     void changed();
@@ -114,10 +127,13 @@ protected:
 class GLUI_Spinner : public GLUI_Control {
 public:
     GLUI_Spinner(GLUI *panel, const char *label, float *live, int id = -1, GLUI_CB cb = GLUI_CB());
+    // Limits in either order; the current value is brought inside them at once.
     void set_float_limits(float low, float high, int limit_type = GLUI_LIMIT_CLAMP);
     float get_float_val() const { return shown_; }
+    // Writes v, after the limits, to the live variable and the field; no callback.
     void set_float_val(float v);
 
+private:
     int body_width() const override;
     int height() const override;
     bool can_focus() const override { return true; }
@@ -131,7 +147,6 @@ public:
     bool live_differs() const override { return *live_ != shown_; }
     void read_live() override;
 
-private:
     PanelRect field_rect() const;
     int text_x() const;
     int text_room() const;
@@ -158,11 +173,16 @@ private:
 class GLUI_Listbox : public GLUI_Control {
 public:
     GLUI_Listbox(GLUI *panel, const char *label, int *live, int id = -1, GLUI_CB cb = GLUI_CB());
+    // Appends an item (text copied); an id already there gets the new text instead.
     void add_item(int id, const char *text);
-    // Selects the item with this id; an unknown id leaves the selection as it is.
+    // Selects the item with this id and writes it to the live variable, without the
+    // callback; an unknown id leaves the selection as it is.
     void do_selection(int item_id);
     int get_int_val() const { return shown_; }
+    bool popup_open() const override { return open_; }
+    PanelRect popup_rect() const override;
 
+private:
     int body_width() const override;
     int height() const override;
     bool can_focus() const override { return true; }
@@ -175,11 +195,8 @@ public:
     void focus_lost() override;
     bool live_differs() const override { return *live_ != shown_; }
     void read_live() override { shown_ = *live_; }
-    bool popup_open() const override { return open_; }
-    PanelRect popup_rect() const override;
     void draw_popup() override;
 
-private:
     PanelRect box_rect() const;
     int item_at(int x, int y) const;
     void choose(int index);
@@ -201,23 +218,25 @@ class GLUI_Column : public GLUI_Control {
 public:
     GLUI_Column(GLUI *panel, int draw_bar = 1);
     bool has_bar() const { return bar_; }
+    bool is_column() const override { return true; }
 
+private:
     int label_width() const override { return 0; }
     int body_width() const override { return 0; }
     int height() const override { return 0; }
-    bool is_column() const override { return true; }
     void draw(bool) override;
 
-private:
     bool bar_;
 };
 
 // A shaded ball turned like a virtual trackball; it writes a pure rotation into a
-// 16-float matrix in OpenGL's column-major order.
+// 16-float matrix in OpenGL's column-major order (live points at 16 floats; a null live
+// starts from the identity).
 class GLUI_Rotation : public GLUI_Control {
 public:
     GLUI_Rotation(GLUI *panel, const char *label, float *live, int id = -1, GLUI_CB cb = GLUI_CB());
 
+private:
     int body_width() const override;
     int height() const override;
     void draw(bool focused) override;
@@ -227,7 +246,6 @@ public:
     bool live_differs() const override;
     void read_live() override;
 
-private:
     PanelRect ball_rect() const;
 
     float *live_;
@@ -238,15 +256,18 @@ private:
 };
 
 // One panel. create_glui_subwindow makes it with its own GLUT subwindow; made directly
-// with parent 0 it has no window at all, which lets tests drive its controls.
+// with parent 0 it has no window at all, which lets tests drive its controls (through
+// panel/panel_internal.h, with the rest of the plumbing).
 class GLUI {
 public:
     GLUI(int parent_window, long flags);
+    // Deletes the panel's controls and its windows; the live variables stay as they are.
     ~GLUI();
 
     // Reads every live variable afresh and shows it. The panel also does this by
     // itself a few times a second, so a program's own changes show up on their own.
     void sync_live();
+    // The panel's GLUT subwindow; 0 for a panel without a window.
     int get_glut_window_id() const { return window_; }
     int get_parent_window_id() const { return parent_; }
 
@@ -255,7 +276,11 @@ public:
     int content_height() const { return content_h_; }
     const std::vector<GLUI_Control *> &controls() const { return controls_; }
 
-    // --- events, in panel pixels (origin top-left), from the window or from tests ---
+private:
+    friend class GLUI_Master_Object;
+    friend struct panel_detail::PanelInternals;
+
+    // Events in panel pixels (origin top-left), from the window glue or from tests.
     void mouse(int button, int state, int x, int y);
     void motion(int x, int y);
     void passive_motion(int x, int y);
@@ -275,7 +300,7 @@ public:
     // Follows the parent's size and the live variables; called on a timer.
     void check();
 
-    // --- used by controls ---
+    // What the controls ask of their panel.
     void add_control(GLUI_Control *c);
     void control_changed();  // redraw the panel and the parent
     void layout_changed();   // a control was added or changed size
@@ -288,7 +313,6 @@ public:
     void set_focus(GLUI_Control *c);
     void focus_next();
 
-private:
     void layout();
     void place_window();
     GLUI_Control *control_at(int x, int y) const;
@@ -318,17 +342,20 @@ private:
 class GLUI_Master_Object {
 public:
     // A new panel in a GLUT subwindow of parent_window, placed by flags
-    // (GLUI_SUBWINDOW_TOP and friends). The current GLUT window is kept.
+    // (GLUI_SUBWINDOW_TOP and friends). The current GLUT window is kept. Never null:
+    // without glutInit, or with a parent id of 0 or less, it reports and aborts. The
+    // panel lives until it is deleted or close_all runs.
     GLUI *create_glui_subwindow(int parent_window, long flags = GLUI_SUBWINDOW_TOP);
     // The panel whose subwindow has this GLUT id, or null.
     GLUI *find_glui(int window) const;
+    // Deletes every panel, with its controls and windows.
     void close_all();
 
-    // --- used by the panels ---
-    void remove(GLUI *panel);
-    const std::vector<GLUI *> &panels() const { return panels_; }
-
 private:
+    friend class GLUI;
+    friend struct panel_detail::PanelInternals;
+
+    void remove(GLUI *panel);
     std::vector<GLUI *> panels_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "panel/draw.h"
 #include "panel/panel.h"
+#include "panel/panel_internal.h"
 
 static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
@@ -11,7 +12,7 @@ GLUI_Rotation::GLUI_Rotation(GLUI *panel, const char *label, float *live, int id
     : GLUI_Control(panel, label, id, cb), live_(live ? live : own_) {
     memcpy(own_, identity, sizeof own_);
     memcpy(shown_, live_, sizeof shown_);
-    panel_->add_control(this);
+    panel_detail::PanelInternals::add_control(*panel_, this);
 }
 
 int GLUI_Rotation::body_width() const { return PANEL_BALL; }

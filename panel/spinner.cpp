@@ -7,6 +7,7 @@
 #include "panel/draw.h"
 #include "panel/keys.h"
 #include "panel/panel.h"
+#include "panel/panel_internal.h"
 #include "panel/spin_value.h"
 #include "panel/text_value.h"
 
@@ -18,7 +19,7 @@ static const int repeat_first_ms = 400, repeat_next_ms = 60;
 GLUI_Spinner::GLUI_Spinner(GLUI *panel, const char *label, float *live, int id, GLUI_CB cb)
     : GLUI_Control(panel, label, id, cb), live_(live ? live : &own_) {
     shown_ = *live_;
-    panel_->add_control(this);
+    panel_detail::PanelInternals::add_control(*panel_, this);
 }
 
 void GLUI_Spinner::set_float_limits(float low, float high, int limit_type) {
@@ -115,7 +116,7 @@ bool GLUI_Spinner::mouse_down(int x, int y) {
         press_y_ = y;
         step(dir);
         drag_base_ = shown_;
-        panel_->start_repeat(this, repeat_first_ms);
+        panel_detail::PanelInternals::start_repeat(*panel_, this, repeat_first_ms);
         return true;
     }
     // The first click selects the whole text, so that typing replaces it; a click in a
@@ -147,7 +148,7 @@ void GLUI_Spinner::mouse_up(int, int) {
 void GLUI_Spinner::repeat_tick() {
     if (!pressed_arrow_ || dragging_) return;
     step(pressed_arrow_);
-    panel_->start_repeat(this, repeat_next_ms);
+    panel_detail::PanelInternals::start_repeat(*panel_, this, repeat_next_ms);
 }
 
 bool GLUI_Spinner::key(int k) {
@@ -163,7 +164,7 @@ bool GLUI_Spinner::key(int k) {
             break;
         case PanelTextEdit::COMMIT_NEXT:
             end_edit(true);
-            panel_->focus_next();
+            panel_detail::PanelInternals::focus_next(*panel_);
             break;
         case PanelTextEdit::CANCEL:
             end_edit(false);

@@ -2,20 +2,23 @@
 // parent's edge as the parent is resized, the drop-down list's own window, and the
 // timers. The panel never touches the parent's GL state or callbacks; whenever it has
 // to switch windows it switches back.
-#include <GL/freeglut.h>
+#include <GL/glut.h>
 
 #include <algorithm>
 
 #include "panel/keys.h"
 #include "panel/panel.h"
+#include "panel/panel_internal.h"
 
 // How often the panel looks at its parent's size and the live variables.
 static const int check_ms = 50;
 
+using panel_detail::PanelInternals;
+
 static GLUI *current_panel() {
     int w = glutGetWindow();
-    for (GLUI *g : GLUI_Master.panels()) {
-        if (g->owns_window(w)) return g;
+    for (GLUI *g : PanelInternals::panels()) {
+        if (PanelInternals::owns_window(*g, w)) return g;
     }
     return nullptr;
 }
@@ -23,56 +26,56 @@ static GLUI *current_panel() {
 static void on_display() {
     GLUI *g = current_panel();
     if (!g) return;
-    if (glutGetWindow() == g->get_glut_window_id()) g->display();
-    else g->display_popup();
+    if (glutGetWindow() == g->get_glut_window_id()) PanelInternals::display(*g);
+    else PanelInternals::display_popup(*g);
 }
 static void on_reshape(int w, int h) {
     GLUI *g = current_panel();
     if (!g) return;
-    if (glutGetWindow() == g->get_glut_window_id()) g->reshape(w, h);
-    else g->reshape_popup();
+    if (glutGetWindow() == g->get_glut_window_id()) PanelInternals::reshape(*g, w, h);
+    else PanelInternals::reshape_popup(*g);
 }
 static void on_mouse(int button, int state, int x, int y) {
     if (GLUI *g = current_panel()) {
-        g->to_panel(glutGetWindow(), &x, &y);
-        g->mouse(button, state, x, y);
+        PanelInternals::to_panel(*g, glutGetWindow(), &x, &y);
+        PanelInternals::mouse(*g, button, state, x, y);
     }
 }
 static void on_motion(int x, int y) {
     if (GLUI *g = current_panel()) {
-        g->to_panel(glutGetWindow(), &x, &y);
-        g->motion(x, y);
+        PanelInternals::to_panel(*g, glutGetWindow(), &x, &y);
+        PanelInternals::motion(*g, x, y);
     }
 }
 static void on_passive(int x, int y) {
     if (GLUI *g = current_panel()) {
-        g->to_panel(glutGetWindow(), &x, &y);
-        g->passive_motion(x, y);
+        PanelInternals::to_panel(*g, glutGetWindow(), &x, &y);
+        PanelInternals::passive_motion(*g, x, y);
     }
 }
 static void on_keyboard(unsigned char key, int, int) {
-    if (GLUI *g = current_panel()) g->keyboard(key);
+    if (GLUI *g = current_panel()) PanelInternals::keyboard(*g, key);
 }
 static void on_special(int key, int, int) {
-    if (GLUI *g = current_panel()) g->keyboard(PANEL_KEY_SPECIAL + key);
+    if (GLUI *g = current_panel()) PanelInternals::keyboard(*g, PANEL_KEY_SPECIAL + key);
 }
 static void on_entry(int state) {
-    if (GLUI *g = current_panel()) g->pointer_crossed(glutGetWindow(), state == GLUT_ENTERED);
+    if (GLUI *g = current_panel()) PanelInternals::pointer_crossed(*g, glutGetWindow(), state == GLUT_ENTERED);
 }
 static void on_status(int state) {
     if (state == GLUT_HIDDEN || state == GLUT_FULLY_COVERED) return;
-    if (GLUI *g = current_panel()) g->exposed();
+    if (GLUI *g = current_panel()) PanelInternals::exposed(*g);
 }
 
 static void on_check(int) {
     // A copy, in case a panel closes meanwhile.
-    std::vector<GLUI *> panels = GLUI_Master.panels();
-    for (GLUI *g : panels) g->check();
+    std::vector<GLUI *> panels = PanelInternals::panels();
+    for (GLUI *g : panels) PanelInternals::check(*g);
     glutTimerFunc(check_ms, on_check, 0);
 }
 
 static void on_repeat(int value) {
-    if (GLUI *g = GLUI_Master.find_glui(value >> 16)) g->repeat_fired(value & 0xffff);
+    if (GLUI *g = GLUI_Master.find_glui(value >> 16)) PanelInternals::repeat_fired(*g, value & 0xffff);
 }
 
 static int make_window(int parent) {

@@ -58,7 +58,8 @@ public:
     Vector3dT<double> &operator[](int i) { return i == 0 ? X : (i == 1 ? Y : Z); }
     const Vector3dT<double> &operator[](int i) const { return i == 0 ? X : (i == 1 ? Y : Z); }
 
-    // Keeps X's direction; lengths are not normalised.
+    // Makes the axes perpendicular: Z = cross(X, Y), then Y = cross(Z, X); X is kept and
+    // lengths are not normalised. Parallel X and Y give zero Z and Y.
     void ortho() {
         Z = cross(X, Y);
         Y = cross(Z, X);

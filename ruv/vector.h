@@ -22,13 +22,16 @@ public:
     Vector3dT &operator-=(const Vector3dT &b) { x -= b.x; y -= b.y; z -= b.z; return *this; }
     Vector3dT operator*(const T &s) const { return Vector3dT(x * s, y * s, z * s); }
 
-    // One reciprocal, three multiplies: callers rely on this exact rounding.
+    // One reciprocal, three multiplies: callers rely on this exact rounding. s == 0 gives
+    // non-finite components.
     Vector3dT operator/(const T &s) const {
         T r = T(1) / s;
         return Vector3dT(x * r, y * r, z * r);
     }
 
     T mag() const { return std::sqrt(x * x + y * y + z * z); }
+    // Unit vector the same way, scaled by the reciprocal of mag(); the zero vector gives
+    // non-finite components (nothing is checked).
     Vector3dT dir() const { return *this / mag(); }
 
     bool operator==(const Vector3dT &b) const { return x == b.x && y == b.y && z == b.z; }

@@ -1,6 +1,6 @@
 // The camera model's constructors and operations. Degenerate input (eye on the target,
 // parallel axes) is not checked: it gives non-finite fields, as callers expect.
-#include "viewpoint.h"
+#include "ruv/viewpoint.h"
 
 #include <cmath>
 

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "demo/demo.h"
-#include "gl_context.h"
-#include "process.h"
-#include "scripted_gl_errors.h"
-#include "temp_files.h"
+#include "tests/support/gl_context.h"
+#include "tests/support/process.h"
+#include "tests/support/scripted_gl_errors.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ protected:
         GLTest::SetUp();
         char buf[4096];
         oldDir = getcwd(buf, sizeof buf);
-        std::string dir = makeTempDir(), src = std::string(OGL_TEST_SOURCE_DIR) + "/demo/";
+        std::string dir = makeTempDir(), src = sourcePath("demo/");
         writeFile(dir + "/vertex.txt", readFile(src + "vertex.txt"));
         writeFile(dir + "/fragment.txt", readFile(src + "fragment.txt"));
         ASSERT_EQ(chdir(dir.c_str()), 0);

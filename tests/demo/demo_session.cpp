@@ -1,14 +1,11 @@
-#include "demo_session.h"
+#include "tests/demo/demo_session.h"
 
-#include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include "process.h"
-#include "temp_files.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_files.h"
 
 bool onOwnDisplay() {
     if (getenv("DEMO_E2E_CHILD")) return true;
@@ -18,7 +15,7 @@ bool onOwnDisplay() {
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     self[n > 0 ? n : 0] = 0;
     setenv("DEMO_E2E_CHILD", "1", 1);
-    ProcessResult r = runProcess({std::string(OGL_TEST_SOURCE_DIR) + "/scripts/with-display", "-s", "1024x768x24",
+    ProcessResult r = runProcess({sourcePath("scripts/with-display"), "-s", "1024x768x24",
                                   self, "--gtest_filter=" + filter},
                                  true);
     unsetenv("DEMO_E2E_CHILD");
@@ -46,66 +43,17 @@ double changedShare(const Picture &a, const Picture &b) {
     return total ? (double)changed / total : 0;
 }
 
-std::string shell(const std::string &command) {
-    std::string out;
-    FILE *p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
 DemoSession::DemoSession(const std::string &shaders, const std::string &fragment) {
     dir = makeTempDir();
     std::string src = shaders + "/";
     writeFile(dir + "/vertex.txt", readFile(src + "vertex.txt"));
     writeFile(dir + "/fragment.txt", fragment.empty() ? readFile(src + "fragment.txt") : fragment);
-    std::string bin = binPath("lighting_demo");
-    pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(126);
-        int out = open("demo.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open("demo.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(err, 2);
-        execl(bin.c_str(), bin.c_str(), (char *)nullptr);
-        _exit(127);
-    }
-    std::string id = shell("timeout 20 xdotool search --sync --onlyvisible --name '^GLSL Lighting Demo$' | head -n 1");
-    window = id.substr(0, id.find('\n'));
+    demo_.start_logged({binPath("lighting_demo")}, dir, dir + "/demo.out", dir + "/demo.err");
+    window = shellOutput("timeout 20 xdotool search --sync --onlyvisible --name '^GLSL Lighting Demo$' | head -n 1");
     // Without a window manager GLUT leaves the window one pixel off the screen's corner,
     // where a screenshot would lose its first row and column.
-    if (!window.empty()) shell("xdotool windowmove " + window + " 0 0");
+    if (!window.empty()) shellOutput("xdotool windowmove " + window + " 0 0");
     settle(1.0);
-}
-
-DemoSession::~DemoSession() {
-    if (pid > 0 && running()) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-}
-
-bool DemoSession::running() {
-    if (pid <= 0) return false;
-    int status;
-    if (waitpid(pid, &status, WNOHANG) == 0) return true;
-    pid = -1;
-    return false;
-}
-
-int DemoSession::waitForEnd(double seconds) {
-    for (double t = 0; t < seconds; t += 0.05) {
-        int status;
-        if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
-            pid = -1;
-            return status;
-        }
-        usleep(50000);
-    }
-    return -1;
 }
 
 std::string DemoSession::out() const { return readFile(dir + "/demo.out"); }
@@ -116,7 +64,7 @@ void DemoSession::settle(double seconds) { usleep((useconds_t)(seconds * 1e6)); 
 Picture loadPicture(const std::string &path) {
     Picture p;
     std::string ppm = path + ".ppm";
-    shell("convert '" + path + "' -depth 8 ppm:'" + ppm + "' 2>/dev/null");
+    shellOutput("convert '" + path + "' -depth 8 ppm:'" + ppm + "' 2>/dev/null");
     std::string data = readFile(ppm);
     unlink(ppm.c_str());
     int maxval = 0, consumed = 0;
@@ -129,12 +77,12 @@ Picture loadPicture(const std::string &path) {
 
 Picture DemoSession::screenshot() const {
     std::string path = dir + "/shot.png";
-    shell("import -window " + window + " " + path + " 2>/dev/null");
+    shellOutput("import -window " + window + " " + path + " 2>/dev/null");
     return loadPicture(path);
 }
 
 void DemoSession::click(int x, int y) const {
-    shell("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+    shellOutput("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
           " sleep 0.2 click 1");
     settle(0.3);
 }
@@ -145,17 +93,17 @@ void DemoSession::drag(int x0, int y0, int x1, int y1) const {
     for (int i = 1; i <= 10; i++)
         cmd += " sleep 0.05 mousemove --window " + window + " " + std::to_string(x0 + (x1 - x0) * i / 10) + " " +
                std::to_string(y0 + (y1 - y0) * i / 10);
-    shell(cmd + " sleep 0.2 mouseup 1");
+    shellOutput(cmd + " sleep 0.2 mouseup 1");
     settle();
 }
 
 void DemoSession::type(const std::string &text) const {
-    shell("xdotool type --delay 50 -- '" + text + "'");
-    shell("xdotool key Return");
+    shellOutput("xdotool type --delay 50 -- '" + text + "'");
+    shellOutput("xdotool key Return");
     settle();
 }
 
 void DemoSession::key(const std::string &keysym) const {
-    shell("xdotool key " + keysym);
+    shellOutput("xdotool key " + keysym);
     settle(0.3);
 }

@@ -4,10 +4,12 @@
 #define TESTS_DEMO_SESSION_H
 
 #include <gtest/gtest.h>
-#include <sys/types.h>
 
 #include <string>
 #include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/process.h"
 
 // Runs the current test again in a child process under its own Xvfb (scripts/with-display)
 // and checks that it passed. Returns true in that child, which does the work; false in
@@ -40,13 +42,11 @@ class DemoSession {
 public:
     // Copies the shader pair of `shaders` (by default demo/) into a scratch directory
     // and starts the demo there; a fragment text given replaces the pair's fragment shader.
-    explicit DemoSession(const std::string &shaders = std::string(OGL_TEST_SOURCE_DIR) + "/demo",
+    explicit DemoSession(const std::string &shaders = sourcePath("demo"),
                          const std::string &fragment = "");
-    ~DemoSession();  // stops the demo if it still runs
 
     std::string dir;      // the demo's working directory
     std::string window;   // X window id
-    pid_t pid = -1;
 
     Picture screenshot() const;
     // After an input, give the demo time to draw a few frames.
@@ -58,14 +58,14 @@ public:
     void type(const std::string &text) const;  // then Enter
     void key(const std::string &keysym) const;
 
-    bool running();
+    bool running() { return demo_.running(); }
     // Waits for the demo to end by itself; returns its raw wait status (-1 if it did not).
-    int waitForEnd(double seconds);
+    int waitForEnd(double seconds) { return demo_.wait_exit(seconds); }
     std::string out() const;  // what it wrote so far
     std::string err() const;
-};
 
-// Runs a shell command; returns its standard output.
-std::string shell(const std::string &command);
+private:
+    ChildProcess demo_;  // output in dir/demo.out and dir/demo.err; stopped with the session
+};
 
 #endif

@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include "demo/demo.h"
-#include "demo_session.h"
 #include "panel/panel.h"
-#include "process.h"
-#include "temp_files.h"
+#include "tests/demo/demo_session.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
@@ -78,8 +78,8 @@ TEST_F(DemoEndToEnd, WindowPanelAndFirstPicture) {
     if (!onOwnDisplay()) return;
     DemoSession demo;
     ASSERT_FALSE(demo.window.empty()) << demo.err();
-    EXPECT_EQ(shell("xdotool getwindowname " + demo.window), "GLSL Lighting Demo\n");
-    std::string info = shell("xwininfo -id " + demo.window);
+    EXPECT_EQ(shellOutput("xdotool getwindowname " + demo.window), "GLSL Lighting Demo");
+    std::string info = shellOutput("xwininfo -id " + demo.window);
     EXPECT_NE(info.find("Width: 800\n"), std::string::npos) << info;
     EXPECT_NE(info.find("Height: 600\n"), std::string::npos) << info;
 
@@ -229,7 +229,7 @@ TEST_F(DemoEndToEnd, KeepGoingSurvivesATypoAndAMissingFile) {
 TEST_F(DemoEndToEnd, KeepGoingWithoutAGoodProgramShowsTheBackground) {
     if (!onOwnDisplay()) return;
     setenv("GLSL_DEMO_KEEP_GOING", "1", 1);
-    DemoSession demo(std::string(OGL_TEST_SOURCE_DIR) + "/demo", "void main() { nonsense }\n");
+    DemoSession demo(sourcePath("demo"), "void main() { nonsense }\n");
     ASSERT_FALSE(demo.window.empty());
     ASSERT_TRUE(demo.running()) << demo.err();
     Picture p = demo.screenshot();
@@ -246,7 +246,7 @@ TEST_F(DemoEndToEnd, WindowOfPanelHeightOrLessKeepsRunning) {
     DemoSession demo;
     ASSERT_FALSE(demo.window.empty());
     for (const char *size : {"800 50", "600 20", "800 300"}) {
-        shell("xdotool windowsize " + demo.window + " " + size);
+        shellOutput("xdotool windowsize " + demo.window + " " + size);
         demo.settle(1.0);
         EXPECT_TRUE(demo.running()) << size << ": " << demo.err();
     }
@@ -370,7 +370,7 @@ TEST_F(DemoEndToEnd, DriverWithoutShaderObjectsEndsWithAMessage) {
 // --keep-going carries a typo; a home whose shader cache cannot be written gets one under
 // build/.
 TEST(DemoScript, ScreenshotWithoutADisplayUsesTheShadersAtHand) {
-    std::string repo = OGL_TEST_SOURCE_DIR;
+    std::string repo = sourcePath();
     char scriptBin[PATH_MAX], testBin[PATH_MAX];
     if (!realpath((repo + "/build/bin/lighting_demo").c_str(), scriptBin) ||
         !realpath(binPath("lighting_demo").c_str(), testBin) || std::string(scriptBin) != testBin)

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "demo_session.h"
-#include "process.h"
-#include "temp_files.h"
+#include "tests/demo/demo_session.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
-const std::string repo = OGL_TEST_SOURCE_DIR;
+const std::string repo = sourcePath();
 
 std::vector<std::string> lessonFolders() {
     std::vector<std::string> names;

@@ -6,8 +6,8 @@
 #include <math.h>
 
 #include "demo/demo.h"
-#include "gl_capture.h"
-#include "gl_context.h"
+#include "tests/demo/gl_capture.h"
+#include "tests/support/gl_context.h"
 
 namespace {
 

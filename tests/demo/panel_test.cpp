@@ -1,7 +1,7 @@
 // The demo's panel, built on a panel without a window: every control, its label and
 // kind in order, the bars between the columns, and that each control writes its own
 // live variable within its limits.
-#include <GL/freeglut.h>
+#include <GL/glut.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,9 @@
 #include "demo/demo.h"
 #include "panel/keys.h"
 #include "panel/panel.h"
+#include "panel/panel_internal.h"
+
+using panel_detail::PanelInternals;
 
 namespace {
 
@@ -24,14 +27,14 @@ protected:
     }
     GLUI_Control *control(int i) { return panel.controls()[i]; }
     void click(int x, int y) {
-        panel.mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
-        panel.mouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
+        PanelInternals::mouse(panel, GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
+        PanelInternals::mouse(panel, GLUT_LEFT_BUTTON, GLUT_UP, x, y);
     }
     // Clicks a spinner's text field (before its 12-pixel arrows), types, presses Enter.
     void typeInto(GLUI_Control *s, const std::string &text) {
         click(s->rect().x + s->rect().w - 30, s->rect().y + 7);
-        for (char k : text) panel.keyboard((unsigned char)k);
-        panel.keyboard(PANEL_KEY_ENTER);
+        for (char k : text) PanelInternals::keyboard(panel, (unsigned char)k);
+        PanelInternals::keyboard(panel, PANEL_KEY_ENTER);
     }
 };
 
@@ -125,9 +128,9 @@ TEST_F(DemoPanel, EachBallTurnsItsOwnMatrix) {
         modelMat = viewMat = light1Mat = ruv::mat4::identity();
         const PanelRect &r = control(balls[b])->rect();
         int x = r.x + r.w - r.h / 2, y = r.y + r.h / 2;  // the ball is the body's square
-        panel.mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x - 8, y);
-        for (int i = 1; i <= 8; i++) panel.motion(x - 8 + 2 * i, y + i);
-        panel.mouse(GLUT_LEFT_BUTTON, GLUT_UP, x + 8, y + 8);
+        PanelInternals::mouse(panel, GLUT_LEFT_BUTTON, GLUT_DOWN, x - 8, y);
+        for (int i = 1; i <= 8; i++) PanelInternals::motion(panel, x - 8 + 2 * i, y + i);
+        PanelInternals::mouse(panel, GLUT_LEFT_BUTTON, GLUT_UP, x + 8, y + 8);
         for (int m = 0; m < 3; m++) {
             bool turned = false;
             for (int i = 0; i < 16; i++) turned |= ((float *)*live[m])[i] != ((float *)ruv::mat4::identity())[i];

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "demo/demo.h"
-#include "gl_capture.h"
-#include "gl_context.h"
-#include "temp_files.h"
+#include "tests/demo/gl_capture.h"
+#include "tests/support/gl_context.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 

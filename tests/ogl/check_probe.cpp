@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "gl_context.h"
 #include "ogl/ogl.h"
+#include "tests/support/gl_context.h"
 
 static const char *badShader = "void main() { gl_FragColor = vec4(1.0) }\n";
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "process.h"
+#include "tests/support/process.h"
 
 static ProcessResult probe(const char *mode, bool merge = false) {
     return runProcess({binPath("check_probe"), mode}, merge);

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "gl_context.h"
-#include "gl_feedback.h"
 #include "ogl/ogl.h"
+#include "tests/support/gl_context.h"
+#include "tests/support/gl_feedback.h"
 
 namespace {
 

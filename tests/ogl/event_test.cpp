@@ -19,7 +19,8 @@
 
 #include "ogl/event.h"
 #include "ogl/event_internal.h"
-#include "process_probe.h"
+#include "tests/ogl/process_probe.h"
+#include "tests/support/temp_files.h"
 
 TEST(Toggles, FlipPerKeyCodeTakenAsUnsigned) {
     EXPECT_FALSE(oglKey('D', "Show Z-buffer onscreen.  Dark is close; white is far"));
@@ -55,12 +56,12 @@ protected:
     static std::string firstLine;  // what the reader printed when it started
 
     static void SetUpTestSuite() {
-        fifo = makeScratchDir() + "/js0";
+        fifo = makeTempDir() + "/js0";
         ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
         // Read-write, so that neither our open nor the library's blocks for a partner.
         writer = open(fifo.c_str(), O_RDWR);
         ASSERT_GT(writer, 0);
-        joySetDevicePath(fifo.c_str());
+        ogl_detail::joySetDevicePath(fifo.c_str());
 
         // The reader prints one line when it starts; catch it in a file.
         std::string log = fifo + ".stdout";

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
-#include "process.h"
+#include "tests/support/child_process.h"
+#include "tests/support/process.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "ogl/framework_internal.h"
 #include "ogl/ogl.h"
-#include "recording_controller.h"
+#include "tests/support/recording_controller.h"
 
 static std::atomic<int> drawSleepMs{0};
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "gl_context.h"
 #include "ogl/framework_internal.h"
-#include "recording_controller.h"
+#include "tests/support/gl_context.h"
+#include "tests/support/recording_controller.h"
 
 using namespace ogl_detail;
 

@@ -8,11 +8,12 @@
 
 #include "ogl/event.h"
 #include "ogl/event_internal.h"
-#include "process_probe.h"
+#include "tests/ogl/process_probe.h"
+#include "tests/support/temp_files.h"
 
 TEST(JoystickAbsent, QueriesAnswerAtRestAndTheDeviceIsTriedOnce) {
-    std::string device = makeScratchDir() + "/js0";
-    joySetDevicePath(device.c_str());
+    std::string device = makeTempDir() + "/js0";
+    ogl_detail::joySetDevicePath(device.c_str());
     int threads = threadCount();
 
     EXPECT_FALSE(oglButton(5, "Zoom in"));

@@ -1,6 +1,5 @@
 // Test helpers that look at the test process from outside: its threads, the descriptors
-// it holds open on a file, a scratch folder, and waiting for a condition that another
-// thread brings about.
+// it holds open on a file, and waiting for a condition that another thread brings about.
 #ifndef TESTS_OGL_PROCESS_PROBE_H
 #define TESTS_OGL_PROCESS_PROBE_H
 
@@ -9,9 +8,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
+
+#include "tests/support/child_process.h"
 
 // Number of threads of this process.
 inline int threadCount() {
@@ -55,18 +54,12 @@ inline int descriptorsOn(const std::string &path) {
     return n;
 }
 
-// A fresh empty folder under /tmp.
-inline std::string makeScratchDir() {
-    char name[] = "/tmp/ogl-test-XXXXXX";
-    return mkdtemp(name) ? name : "";
-}
-
 // Polls cond until it holds or five seconds have passed; returns its last value.
 template <class Cond> bool waitFor(Cond cond) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    double deadline = monotonicSeconds() + 5;
     while (!cond()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (monotonicSeconds() > deadline) return false;
+        usleep(1000);
     }
     return true;
 }

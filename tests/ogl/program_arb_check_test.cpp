@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "gl_context.h"
 #include "ogl/ogl.h"
-#include "scripted_gl_errors.h"
+#include "tests/support/gl_context.h"
+#include "tests/support/scripted_gl_errors.h"
 
 namespace {
 

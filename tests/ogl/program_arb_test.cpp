@@ -11,10 +11,11 @@
 #include <fstream>
 #include <string>
 
-#include "gl_context.h"
 #include "ogl/ogl.h"
 #include "ogl/program_arb_internal.h"
-#include "process_probe.h"
+#include "tests/ogl/process_probe.h"
+#include "tests/support/gl_context.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ std::string report(const char *message, const char *text) {
     char *buffer = nullptr;
     size_t size = 0;
     FILE *out = open_memstream(&buffer, &size);
-    reportProgramError(out, message, text);
+    ogl_detail::reportProgramError(out, message, text);
     fclose(out);
     std::string s(buffer, size);
     free(buffer);
@@ -113,7 +114,7 @@ TEST_F(ArbProgram, RejectedTextIsReportedFromTheNamedLineAndSetReturns) {
 
 TEST_F(ArbProgram, ReadUsesAtMostTheFirst65535BytesOfTheFile) {
     // A bad header: the report shows the text that reached GL, from line 1 on.
-    std::string dir = makeScratchDir();
+    std::string dir = makeTempDir();
     for (size_t size : {0, 100, 65534, 65535, 65536, 70000}) {
         std::string content = "!!ARBxx1.0\n";
         while (content.size() < size) content += std::string(79, 'x') + "\n";
@@ -158,7 +159,7 @@ TEST(ArbProgramFatal, UnreadableFileEndsWithItsNameAndReason) {
 TEST(ArbProgramFatal, AnythingButARegularFileEndsWithItsName) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The child re-runs the test and makes folders of its own: match the names' ends.
-    std::string dir = makeScratchDir();
+    std::string dir = makeTempDir();
     ASSERT_EQ(mkfifo((dir + "/prog.fifo").c_str(), 0600), 0);
     ASSERT_EQ(mkdir((dir + "/prog.dir").c_str(), 0700), 0);
     const struct {

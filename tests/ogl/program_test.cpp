@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "gl_context.h"
 #include "ogl/ogl.h"
-#include "process.h"
-#include "temp_files.h"
+#include "tests/support/gl_context.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 

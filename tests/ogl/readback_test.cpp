@@ -8,10 +8,11 @@
 #include <random>
 #include <vector>
 
-#include "gl_context.h"
-#include "gl_feedback.h"
 #include "ogl/alloc_internal.h"
 #include "ogl/ogl.h"
+#include "ogl/readback_internal.h"
+#include "tests/support/gl_context.h"
+#include "tests/support/gl_feedback.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST(Scale, RoundsTheProductBeforeTheSum) {
     EXPECT_EQ(referenceScale((unsigned short)23410, 0.7, -3.0), 16384);
     for (int n : {1, 8, 16, 40}) {
         Shorts v(n, 23410);
-        oglScaleValues(v.data(), n, 0.7, -3.0);
+        ogl_detail::scaleValues(v.data(), n, 0.7, -3.0);
         EXPECT_EQ(v, Shorts(n, 16384)) << n;
     }
 }

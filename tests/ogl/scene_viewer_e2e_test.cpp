@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "child_process.h"
-#include "process.h"
-#include "temp_files.h"
+#include "tests/support/child_process.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 

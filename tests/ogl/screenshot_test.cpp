@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "gl_context.h"
 #include "ogl/alloc_internal.h"
 #include "ogl/framework_internal.h"
 #include "ogl/ogl.h"
 #include "ogl/screenshot_internal.h"
-#include "process.h"
-#include "recording_controller.h"
-#include "temp_files.h"
+#include "tests/support/gl_context.h"
+#include "tests/support/process.h"
+#include "tests/support/recording_controller.h"
+#include "tests/support/temp_files.h"
 
 using namespace ogl_detail;
 typedef ruv::Vector3dT<double> V;

@@ -6,8 +6,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "gl_context.h"
 #include "ogl/ogl.h"
+#include "tests/support/gl_context.h"
 
 int main(int argc, char **argv) {
     if (argc != 4) {

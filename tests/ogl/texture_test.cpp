@@ -9,10 +9,10 @@
 #include <set>
 #include <vector>
 
-#include "gl_context.h"
 #include "ogl/alloc_internal.h"
 #include "ogl/ogl.h"
 #include "ogl/texture_internal.h"
+#include "tests/support/gl_context.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <functional>
 #include <vector>
 
-#include "gl_context.h"
 #include "ogl/event_internal.h"
 #include "ogl/framework_internal.h"
 #include "ogl/ogl.h"
 #include "ogl/trackball_internal.h"
+#include "tests/support/gl_context.h"
 
 using ruv::Vector3dT;
 typedef Vector3dT<double> V;
@@ -59,13 +59,13 @@ protected:
         GLTest::SetUp();
         memset(oglToggles, 0, sizeof oglToggles);
         oglLastFrameTime = 0;
-        joySetDevicePath("/nonexistent/js0");  // no real joystick, whatever the machine has
-        joyResetState();
+        ogl_detail::joySetDevicePath("/nonexistent/js0");  // no real joystick, whatever the machine has
+        ogl_detail::joyResetState();
         ogl_detail::myCfg = oglOptions();
     }
     void TearDown() override {
         memset(oglToggles, 0, sizeof oglToggles);
-        joyResetState();
+        ogl_detail::joyResetState();
     }
 
     // Press at the path's first point, drag along the rest, release at the last, the
@@ -171,12 +171,12 @@ TEST_F(Trackball, TwistStepOnTheCentreIsSkipped) {
 TEST_F(Trackball, FrameMotionFromKeysAndJoystick) {
     auto button = [](int slot) {
         unsigned char r[8] = {0, 0, 0, 0, 1, 0, 1, (unsigned char)(slot - 1)};
-        joyHandleEvent(r);
+        ogl_detail::joyHandleEvent(r);
     };
     auto axis = [](int slot, short value) {
         unsigned char r[8] = {0, 0, 0, 0, 0, 0, 2, (unsigned char)(slot - 1)};
         memcpy(r + 4, &value, 2);
-        joyHandleEvent(r);
+        ogl_detail::joyHandleEvent(r);
     };
     const double f = 0.1;
     struct {
@@ -202,7 +202,7 @@ TEST_F(Trackball, FrameMotionFromKeysAndJoystick) {
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);
         memset(oglToggles, 0, sizeof oglToggles);
-        joyResetState();
+        ogl_detail::joyResetState();
         oglTrackballController t(startDistance, 45, center);
         c.input();
         oglLastFrameTime = f;

@@ -1,6 +1,6 @@
 // Controls on a panel without a window: layout, and clicks and keys as the panel's
 // window would hand them over, checked on the live variables and the callbacks.
-#include <GL/freeglut.h>
+#include <GL/glut.h>
 #include <gtest/gtest.h>
 #include <math.h>
 
@@ -9,6 +9,9 @@
 #include "panel/draw.h"
 #include "panel/keys.h"
 #include "panel/panel.h"
+#include "panel/panel_internal.h"
+
+using panel_detail::PanelInternals;
 
 static int calls = 0, last_id = 0;
 static void count(int id) {
@@ -23,11 +26,11 @@ protected:
         last_id = 0;
     }
     void click(int x, int y) {
-        panel.mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
-        panel.mouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
+        PanelInternals::mouse(panel, GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
+        PanelInternals::mouse(panel, GLUT_LEFT_BUTTON, GLUT_UP, x, y);
     }
     void type(const std::string &keys) {
-        for (char k : keys) panel.keyboard((unsigned char)k);
+        for (char k : keys) PanelInternals::keyboard(panel, (unsigned char)k);
     }
     static int right(const GLUI_Control *c) { return c->rect().x + c->rect().w; }
     // Places on a spinner: the arrows are its last 12 pixels, the field before them.
@@ -116,16 +119,16 @@ TEST_F(PanelControls, SpinnerDragOnArrowsFollowsTheMotion) {
     GLUI_Spinner *s = new GLUI_Spinner(&panel, "Zoom:", &v, -1, count);
     s->set_float_limits(0, 10, GLUI_LIMIT_CLAMP);
     int x = right(s) - 6, y = s->rect().y + 3;
-    panel.mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
+    PanelInternals::mouse(panel, GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
     EXPECT_FLOAT_EQ(v, 5.1f);
-    panel.motion(x, y - 20);  // 20 pixels up, 0.1 each
+    PanelInternals::motion(panel, x, y - 20);  // 20 pixels up, 0.1 each
     EXPECT_NEAR(v, 7.1f, 1e-5);
-    panel.motion(x, y + 10);
+    PanelInternals::motion(panel, x, y + 10);
     EXPECT_NEAR(v, 4.1f, 1e-5);
-    panel.motion(x + 500, y - 5000);  // far outside the window
+    PanelInternals::motion(panel, x + 500, y - 5000);  // far outside the window
     EXPECT_FLOAT_EQ(v, 10.0f);
-    panel.mouse(GLUT_LEFT_BUTTON, GLUT_UP, x + 500, y - 5000);
-    panel.motion(x, y + 100);  // released: motion does nothing
+    PanelInternals::mouse(panel, GLUT_LEFT_BUTTON, GLUT_UP, x + 500, y - 5000);
+    PanelInternals::motion(panel, x, y + 100);  // released: motion does nothing
     EXPECT_FLOAT_EQ(v, 10.0f);
 }
 
@@ -153,9 +156,9 @@ TEST_F(PanelControls, SpinnerTypedText) {
         float v = 5;
         GLUI_Spinner *s = new GLUI_Spinner(&p, "Zoom:", &v, -1, GLUI_CB());
         s->set_float_limits(0, 10, GLUI_LIMIT_CLAMP);
-        p.mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, right(s) - 30, s->rect().y + 7);
-        p.mouse(GLUT_LEFT_BUTTON, GLUT_UP, right(s) - 30, s->rect().y + 7);
-        for (char k : c.keys) p.keyboard((unsigned char)k);
+        PanelInternals::mouse(p, GLUT_LEFT_BUTTON, GLUT_DOWN, right(s) - 30, s->rect().y + 7);
+        PanelInternals::mouse(p, GLUT_LEFT_BUTTON, GLUT_UP, right(s) - 30, s->rect().y + 7);
+        for (char k : c.keys) PanelInternals::keyboard(p, (unsigned char)k);
         EXPECT_FLOAT_EQ(v, c.expected) << c.what;
         EXPECT_FLOAT_EQ(s->get_float_val(), c.expected) << c.what;
     }
@@ -172,7 +175,7 @@ TEST_F(PanelControls, SpinnerEditCommitsWhenFocusLeaves) {
     EXPECT_FLOAT_EQ(a, 4.0f);
     EXPECT_EQ(last_id, 1);
     type("8");
-    panel.pointer_left();
+    PanelInternals::pointer_left(panel);
     EXPECT_FLOAT_EQ(b, 8.0f);
     EXPECT_EQ(last_id, 2);
 }
@@ -204,7 +207,7 @@ TEST_F(PanelControls, UntouchedTextKeepsTheExactValue) {
     type("\r");
     clickField(t);
     type("\t");
-    panel.pointer_left();
+    PanelInternals::pointer_left(panel);
     EXPECT_EQ(v, 0.12345f);
     EXPECT_EQ(tiny, 0.00002f);
     EXPECT_EQ(calls, 0);
@@ -228,9 +231,9 @@ TEST_F(PanelControls, ListBoxChoosesItemsById) {
     EXPECT_EQ(last_id, 3);
 
     // Press on the box, drag to an item, release there.
-    panel.mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, bx, by);
-    panel.motion(bx, item_y(0));
-    panel.mouse(GLUT_LEFT_BUTTON, GLUT_UP, bx, item_y(0));
+    PanelInternals::mouse(panel, GLUT_LEFT_BUTTON, GLUT_DOWN, bx, by);
+    PanelInternals::motion(panel, bx, item_y(0));
+    PanelInternals::mouse(panel, GLUT_LEFT_BUTTON, GLUT_UP, bx, item_y(0));
     EXPECT_EQ(v, 10);
     EXPECT_FALSE(l->popup_open());
 
@@ -239,13 +242,13 @@ TEST_F(PanelControls, ListBoxChoosesItemsById) {
     click(bx + 500, by);
     EXPECT_FALSE(l->popup_open());
     click(bx, by);
-    panel.keyboard(PANEL_KEY_ESCAPE);
+    PanelInternals::keyboard(panel, PANEL_KEY_ESCAPE);
     EXPECT_FALSE(l->popup_open());
     EXPECT_EQ(v, 10);
     EXPECT_EQ(calls, 2);
 
     // Keys on the focused box step through the items.
-    panel.keyboard(PANEL_KEY_DOWN);
+    PanelInternals::keyboard(panel, PANEL_KEY_DOWN);
     EXPECT_EQ(v, 20);
 
     l->do_selection(30);
@@ -262,9 +265,9 @@ TEST_F(PanelControls, EmptyListBoxIsHarmless) {
     int bx = right(l) - 20, by = l->rect().y + 7;
     click(bx, by);
     EXPECT_FALSE(l->popup_open());
-    panel.keyboard(PANEL_KEY_DOWN);
-    panel.keyboard(PANEL_KEY_UP);
-    panel.keyboard(PANEL_KEY_ENTER);
+    PanelInternals::keyboard(panel, PANEL_KEY_DOWN);
+    PanelInternals::keyboard(panel, PANEL_KEY_UP);
+    PanelInternals::keyboard(panel, PANEL_KEY_ENTER);
     click(bx, by + 20);
     EXPECT_EQ(v, 4);
     EXPECT_EQ(calls, 0);
@@ -274,13 +277,13 @@ TEST_F(PanelControls, RotationDragWritesAPureRotation) {
     float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     GLUI_Control *r = new GLUI_Rotation(&panel, "Ball:", m, 5, count);
     int cx = right(r) - 23, cy = r->rect().y + 23;
-    panel.mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, cx - 10, cy);
-    panel.motion(cx + 10, cy);
+    PanelInternals::mouse(panel, GLUT_LEFT_BUTTON, GLUT_DOWN, cx - 10, cy);
+    PanelInternals::motion(panel, cx + 10, cy);
     EXPECT_GT(m[8], 0.1f);  // turned about y: the z axis leans towards +x
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(last_id, 5);
-    panel.motion(-3000, 4000);  // far outside the panel
-    panel.mouse(GLUT_LEFT_BUTTON, GLUT_UP, -3000, 4000);
+    PanelInternals::motion(panel, -3000, 4000);  // far outside the panel
+    PanelInternals::mouse(panel, GLUT_LEFT_BUTTON, GLUT_UP, -3000, 4000);
     for (int c = 0; c < 3; c++) {
         double len = 0;
         for (int k = 0; k < 3; k++) len += m[c * 4 + k] * m[c * 4 + k];

@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "panel/draw.h"
+#include "tests/support/child_process.h"
+#include "tests/support/process.h"
 
 static const std::string rgb_format = "-format '%[fx:int(255*r+0.5)],%[fx:int(255*g+0.5)],%[fx:int(255*b+0.5)]'";
 static const std::string white = "255,255,255", panel_grey = "204,204,204", slate = "51,76,102";
@@ -26,10 +27,8 @@ struct Rect {
 class PanelE2E : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char *bin = getenv("OGL_BIN_DIR");
-        if (!bin) bin = PANEL_BIN_DIR;
         ASSERT_TRUE(display_.start()) << "no X display";
-        sample_path_ = std::string(bin) + "/panel_sample";
+        sample_path_ = binPath("panel_sample");
     }
 
     void TearDown() override {

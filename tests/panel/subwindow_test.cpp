@@ -1,10 +1,10 @@
 // The panel's own window: making it must leave the caller's current GLUT window (and so
 // its GL context) current, whichever window the panel is attached to.
-#include <GL/freeglut.h>
+#include <GL/glut.h>
 #include <gtest/gtest.h>
 
-#include "gl_context.h"
 #include "panel/panel.h"
+#include "tests/support/gl_context.h"
 
 TEST(PanelSubwindow, CreationLeavesTheCallersWindowCurrent) {
     int first = glTestContext();

@@ -1,5 +1,6 @@
-#include "child_process.h"
+#include "tests/support/child_process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -8,6 +9,8 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+
+#include "tests/support/process.h"
 
 double monotonicSeconds() {
     timespec t;
@@ -20,6 +23,7 @@ void ChildProcess::start(const std::vector<std::string> &args) {
     ASSERT_EQ(pipe(in), 0);
     ASSERT_EQ(pipe(out), 0);
     fflush(stdout);
+    status_ = -1;
     pid_ = fork();
     ASSERT_GE(pid_, 0);
     if (pid_ == 0) {
@@ -27,11 +31,7 @@ void ChildProcess::start(const std::vector<std::string> &args) {
         dup2(out[1], 1);
         close(in[1]);
         close(out[0]);
-        std::vector<char *> argv;
-        for (const std::string &a : args) argv.push_back((char *)a.c_str());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+        execOrExit(args);
     }
     close(in[0]);
     close(out[1]);
@@ -39,6 +39,22 @@ void ChildProcess::start(const std::vector<std::string> &args) {
     from_ = out[0];
     // A child that has ended must not take the test down with SIGPIPE.
     signal(SIGPIPE, SIG_IGN);
+}
+
+void ChildProcess::start_logged(const std::vector<std::string> &args, const std::string &workdir,
+                                const std::string &outPath, const std::string &errPath) {
+    fflush(stdout);
+    status_ = -1;
+    pid_ = fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+        if (chdir(workdir.c_str()) != 0) _exit(126);
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(err, 2);
+        execOrExit(args);
+    }
 }
 
 std::string ChildProcess::line(double timeout) {
@@ -88,20 +104,20 @@ void ChildProcess::send(const std::string &text) {
     if (to_ >= 0 && write(to_, text.data(), text.size()) != (ssize_t)text.size()) ADD_FAILURE() << "child input";
 }
 
-bool ChildProcess::running() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+bool ChildProcess::running() {
+    if (pid_ <= 0) return false;
+    if (waitpid(pid_, &status_, WNOHANG) != pid_) return true;
+    pid_ = -1;
+    return false;
+}
 
 int ChildProcess::wait_exit(double timeout) {
     double end = monotonicSeconds() + timeout;
-    while (pid_ > 0) {
-        int status;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            return status;
-        }
+    while (running()) {
         if (monotonicSeconds() > end) return -1;
         usleep(20000);
     }
-    return -1;
+    return status_;
 }
 
 void ChildProcess::stop(bool terminate) {
@@ -117,9 +133,8 @@ void ChildProcess::stop(bool terminate) {
 }
 
 bool PrivateDisplay::start(const std::string &screen) {
-    const char *src = getenv("OGL_SOURCE_DIR");
     // The server lives until its shell's standard input (our pipe) closes.
-    server_.start({std::string(src ? src : OGL_TEST_SOURCE_DIR) + "/scripts/with-display", "-s", screen, "/bin/sh",
+    server_.start({sourcePath("scripts/with-display"), "-s", screen, "/bin/sh",
                    "-c", "echo $DISPLAY; exec cat >/dev/null"});
     name = server_.line(10);
     if (name.empty()) return false;

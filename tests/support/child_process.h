@@ -15,6 +15,10 @@ public:
 
     // Starts args[0]; standard error stays the test's own.
     void start(const std::vector<std::string> &args);
+    // Starts args[0] in workdir with standard output and standard error going to the two
+    // files (created or emptied), to be read afterwards; there is no input and no lines.
+    void start_logged(const std::vector<std::string> &args, const std::string &workdir,
+                      const std::string &outPath, const std::string &errPath);
 
     // Next whole line of output, or "" after the timeout (or at end of output).
     std::string line(double timeout = 5);
@@ -27,14 +31,17 @@ public:
     // Writes text to the child's standard input.
     void send(const std::string &text);
 
+    // False once the child has ended (and it is reaped then).
     bool running();
-    // Waits for the child to end by itself; its raw wait status, or -1 if it still runs.
+    // Waits for the child to end by itself; its raw wait status, or -1 if it still runs
+    // (or was never started).
     int wait_exit(double timeout);
     // Closes its input, ends it with SIGTERM when terminate is set, and reaps it.
     void stop(bool terminate);
 
 private:
     pid_t pid_ = -1;
+    int status_ = -1;  // the wait status once reaped
     int to_ = -1, from_ = -1;
     std::string buf_;
 };

@@ -1,4 +1,4 @@
-#include "gl_context.h"
+#include "tests/support/gl_context.h"
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>

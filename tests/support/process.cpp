@@ -1,4 +1,4 @@
-#include "process.h"
+#include "tests/support/process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -20,9 +20,25 @@ std::string readFile(const std::string &path) {
     return s.str();
 }
 
+// The environment (ctest sets OGL_BIN_DIR) wins over the folders of the build that made
+// the test, so that a copied build still finds its own.
 std::string binPath(const std::string &name) {
     const char *dir = getenv("OGL_BIN_DIR");
     return std::string(dir ? dir : OGL_TEST_BIN_DIR) + "/" + name;
+}
+
+std::string sourcePath(const std::string &rel) {
+    const char *dir = getenv("OGL_SOURCE_DIR");
+    std::string root = dir ? dir : OGL_TEST_SOURCE_DIR;
+    return rel.empty() ? root : root + "/" + rel;
+}
+
+void execOrExit(const std::vector<std::string> &argv) {
+    std::vector<char *> args;
+    for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
 }
 
 ProcessResult runProcess(const std::vector<std::string> &argv, bool mergeStreams, const std::string &workdir) {
@@ -37,11 +53,7 @@ ProcessResult runProcess(const std::vector<std::string> &argv, bool mergeStreams
         dup2(outFd, 1);
         dup2(mergeStreams ? outFd : errFd, 2);
         if (!workdir.empty() && chdir(workdir.c_str()) != 0) _exit(126);
-        std::vector<char *> args;
-        for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
+        execOrExit(argv);
     }
     ProcessResult r;
     waitpid(pid, &r.status, 0);

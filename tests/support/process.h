@@ -19,8 +19,15 @@ struct ProcessResult {
 ProcessResult runProcess(const std::vector<std::string> &argv, bool mergeStreams = false,
                          const std::string &workdir = "");
 
+// In a child after fork: runs argv[0] with the arguments, or exits with status 127.
+[[noreturn]] void execOrExit(const std::vector<std::string> &argv);
+
 // The path of an executable in the build's bin folder (OGL_BIN_DIR).
 std::string binPath(const std::string &name);
+
+// A path in the source tree (OGL_SOURCE_DIR), relative to its root; the root itself when
+// rel is empty.
+std::string sourcePath(const std::string &rel = "");
 
 // Reads a whole file; empty if it cannot be read.
 std::string readFile(const std::string &path);

@@ -1,4 +1,4 @@
-#include "temp_files.h"
+#include "tests/support/temp_files.h"
 
 #include <stdio.h>
 #include <stdlib.h>
