@@ -194,16 +194,22 @@ struct ogl_detail::ProgramBuild {
                 quiet = true;
                 for (int i = 0; i < files; i++) quiet = quiet && seen[i].age() >= wait;
             }
-            if (quiet) break;
-            if (monotonicNow() >= giveUp) return false;
-            pause(0.005);
+            // Look again before believing it: on a busy machine we may have been off
+            // the processor for longer than the wait, while the writer went on.
+            bool changed = false;
             for (int i = 0; i < files; i++) {
                 FileState now = FileState::ofPath(paths[i]);
                 if (now != seen[i]) {
                     seen[i] = now;
-                    lastChange = monotonicNow();
+                    changed = true;
                 }
             }
+            if (changed)
+                lastChange = monotonicNow();
+            else if (quiet)
+                break;
+            if (monotonicNow() >= giveUp) return false;
+            pause(0.005);
         }
         for (int i = 0; i < files; i++)
             if (seen[i] != readState[i]) return true;
