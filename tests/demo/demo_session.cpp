@@ -77,7 +77,7 @@ Picture loadPicture(const std::string &path) {
 
 Picture DemoSession::screenshot() const {
     std::string path = dir + "/shot.png";
-    shellOutput("import -window " + window + " " + path + " 2>/dev/null");
+    shellOutput("timeout 20 import -window " + window + " " + path + " 2>/dev/null");
     return loadPicture(path);
 }
 

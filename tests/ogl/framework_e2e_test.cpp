@@ -92,7 +92,7 @@ protected:
 
     // Largest grey value (0..255) in a window rectangle.
     int brightest(int x, int y, int w, int h) {
-        std::string v = shellOutput("import -window " + win_ + " -crop " + std::to_string(w) + "x" + std::to_string(h) +
+        std::string v = shellOutput("timeout 20 import -window " + win_ + " -crop " + std::to_string(w) + "x" + std::to_string(h) +
                                     "+" + std::to_string(x) + "+" + std::to_string(y) +
                                     " +repage -colorspace gray -format '%[fx:int(255*maxima)]' info:- 2>/dev/null");
         return v.empty() ? -1 : atoi(v.c_str());

@@ -52,7 +52,7 @@ protected:
     // The window above the frame-rate line, which changes by itself.
     std::string shot() {
         std::string path = dir_ + "/shot" + std::to_string(shots_++) + ".png";
-        shellOutput("import -window " + win_ + " -crop 1000x670+0+0 +repage " + path);
+        shellOutput("timeout 20 import -window " + win_ + " -crop 1000x670+0+0 +repage " + path);
         return path;
     }
     // Pixels that differ by more than a little between two shots.

@@ -81,7 +81,7 @@ protected:
 
     // The colour at a window pixel as "red,green,blue" in 0..255.
     std::string pixel(int x, int y) {
-        return shellOutput("import -window " + win_ + " -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
+        return shellOutput("timeout 20 import -window " + win_ + " -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
                            " +repage " + rgb_format + " info:- 2>/dev/null");
     }
     bool wait_pixel(int x, int y, const std::string &colour, double timeout = 5) {
@@ -107,7 +107,7 @@ protected:
     // Share of dark (text) pixels inside the spinner's field, arrows excluded.
     double field_ink() {
         int x = spinner_.x + spinner_.w - 12 - 62, y = spinner_.y + 2;
-        std::string mean = shellOutput("import -window " + win_ + " -crop 60x" + std::to_string(spinner_.h - 4) +
+        std::string mean = shellOutput("timeout 20 import -window " + win_ + " -crop 60x" + std::to_string(spinner_.h - 4) +
                                        "+" + std::to_string(x) + "+" + std::to_string(y) +
                                        " +repage png:- 2>/dev/null | convert - -colorspace gray -threshold 50% "
                                        "-format '%[fx:mean]' info:- 2>/dev/null");
@@ -337,7 +337,7 @@ TEST_F(PanelE2E, CubeKeepsItsAspectRatio) {
         xdo(std::string("windowsize ") + win_ + " " + size);
         usleep(500000);
         // The bounding box of the cube's pale yellow lines in the scene.
-        std::string box = shellOutput("import -window " + win_ +
+        std::string box = shellOutput("timeout 20 import -window " + win_ +
                                       " png:- 2>/dev/null | convert - -crop +0+50 +repage -fuzz 15% "
                                       "-fill black +opaque '#ffffcc' -trim -format '%w %h' info:- 2>/dev/null");
         int w = 0, h = 0;
@@ -351,7 +351,7 @@ TEST_F(PanelE2E, ScreenshotShowsTheControlsWhereTheLayoutPutsThem) {
     start();
     usleep(200000);
     std::string png = "/tmp/panel_e2e_" + std::to_string(getpid()) + ".png";
-    ASSERT_EQ(system(("import -window " + win_ + " " + png).c_str()), 0);
+    ASSERT_EQ(system(("timeout 20 import -window " + win_ + " " + png).c_str()), 0);
     auto at = [&](int x, int y) {
         return shellOutput("convert " + png + " -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
                            " +repage " + rgb_format + " info:-");
