@@ -19,20 +19,7 @@
 #include <vector>
 
 #include "bench/demo_window.h"
-
-// A field of /proc/self/status in KiB: "VmRSS:" is the whole resident set, "RssAnon:" its
-// anonymous part (heap, driver buffers, JIT code), "RssFile:" mapped files (library code
-// paged in when a path first runs).
-static long statusKiB(const char *field) {
-    FILE *f = fopen("/proc/self/status", "r");
-    char line[256];
-    long kib = -1;
-    size_t n = strlen(field);
-    while (f && fgets(line, sizeof line, f))
-        if (strncmp(line, field, n) == 0) kib = atol(line + n);
-    if (f) fclose(f);
-    return kib;
-}
+#include "bench/proc_status.h"
 
 // Bytes in heap blocks the program holds, mapped ones included.
 static long liveHeapKiB() {

@@ -18,6 +18,7 @@
 
 #include "examples/viewer_scene.h"  // ogl.h: GLEW before GL
 #include <GL/freeglut.h>
+#include "bench/proc_status.h"
 #include "ogl/framework_internal.h"
 #include "ogl/ogl.h"
 #include "ogl/screenshot_internal.h"
@@ -28,18 +29,6 @@ static double now() {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return t.tv_sec + t.tv_nsec * 1e-9;
-}
-
-// VmRSS or VmHWM in KiB, from /proc/self/status.
-static long statusKiB(const char *field) {
-    FILE *f = fopen("/proc/self/status", "r");
-    char line[256];
-    long kib = -1;
-    size_t n = strlen(field);
-    while (f && fgets(line, sizeof line, f))
-        if (strncmp(line, field, n) == 0) kib = atol(line + n + 1);
-    if (f) fclose(f);
-    return kib;
 }
 
 // Starts a new peak: VmHWM becomes the current resident size.

@@ -11,17 +11,9 @@
 #include <vector>
 
 #include "ogl/texture_internal.h"
+#include "tests/support/random_bytes.h"
 
 namespace {
-
-typedef std::vector<unsigned char> Bytes;
-
-Bytes randomBytes(size_t n, unsigned seed) {
-    std::mt19937 gen(seed);
-    Bytes out(n);
-    for (auto &b : out) b = (unsigned char)gen();
-    return out;
-}
 
 // Sizes where bands split unevenly, odd rows and columns drop out, and levels beyond the
 // bands' reach are filtered on the calling thread.

@@ -13,17 +13,9 @@
 #include "ogl/ogl.h"
 #include "ogl/texture_internal.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/random_bytes.h"
 
 namespace {
-
-typedef std::vector<unsigned char> Bytes;
-
-Bytes randomBytes(size_t n, unsigned seed) {
-    std::mt19937 gen(seed);
-    Bytes out(n);
-    for (auto &b : out) b = (unsigned char)gen();
-    return out;
-}
 
 // The reference: each channel of each output pixel is (a + b + c + d + 2) / 4 over the
 // 2x2 block at (2x, 2y); odd last columns and rows are left out.
