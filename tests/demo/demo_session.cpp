@@ -61,6 +61,20 @@ std::string DemoSession::err() const { return readFile(dir + "/demo.err"); }
 
 void DemoSession::settle(double seconds) { usleep((useconds_t)(seconds * 1e6)); }
 
+bool DemoSession::waitForPicture(const std::function<bool(const Picture &)> &test, double seconds) const {
+    double end = monotonicSeconds() + seconds;
+    for (;;) {
+        if (test(screenshot())) return true;
+        if (monotonicSeconds() > end) return false;
+        settle(0.2);
+    }
+}
+
+bool DemoSession::waitForPixel(int x, int y, bool (*test)(const unsigned char *), double seconds) const {
+    return waitForPicture([&](const Picture &p) { return x < p.width && y < p.height && test(p.at(x, y)); },
+                          seconds);
+}
+
 Picture loadPicture(const std::string &path) {
     Picture p;
     std::string ppm = path + ".ppm";

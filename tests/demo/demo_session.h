@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,11 @@ public:
     Picture screenshot() const;
     // After an input, give the demo time to draw a few frames.
     static void settle(double seconds = 0.6);
+    // Takes screenshots until one passes test; false if none has within the time given
+    // (a slow machine or a sanitizer build draws few frames a second).
+    bool waitForPicture(const std::function<bool(const Picture &)> &test, double seconds = 15) const;
+    // The same for the colour of the window pixel (x, y).
+    bool waitForPixel(int x, int y, bool (*test)(const unsigned char *), double seconds = 15) const;
 
     // Window-relative pixels, origin top-left.
     void click(int x, int y) const;

@@ -109,9 +109,8 @@ TEST_F(DemoEndToEnd, EditingTheFragmentShaderChangesTheNextFrames) {
     ASSERT_FALSE(demo.window.empty());
     EXPECT_TRUE(isMagenta(demo.screenshot().at(sphereX, sphereY + 60)));
     replaceFile(demo.dir + "/fragment.txt", "void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n");
-    demo.settle();
+    EXPECT_TRUE(demo.waitForPixel(sphereX, sphereY + 60, isGreen));
     Picture p = demo.screenshot();
-    EXPECT_TRUE(isGreen(p.at(sphereX, sphereY + 60)));
     EXPECT_TRUE(isBackground(p.at(3, 595)));
     EXPECT_TRUE(demo.running());
 }
@@ -162,10 +161,9 @@ TEST_F(DemoEndToEnd, InPlaceSavesNeverEndTheDemo) {
     demo.settle();
     ASSERT_TRUE(demo.running()) << demo.out() << demo.err();
     EXPECT_EQ(demo.err(), "");
-    EXPECT_TRUE(isMagenta(demo.screenshot().at(sphereX, sphereY + 60)));
+    EXPECT_TRUE(demo.waitForPixel(sphereX, sphereY + 60, isMagenta));
     saveInPlace(demo.dir + "/fragment.txt", greenFragment);
-    demo.settle();
-    EXPECT_TRUE(isGreen(demo.screenshot().at(sphereX, sphereY + 60)));
+    EXPECT_TRUE(demo.waitForPixel(sphereX, sphereY + 60, isGreen));
 }
 
 // The red line that keep-going mode draws at the scene's bottom-left.
@@ -192,6 +190,7 @@ TEST_F(DemoEndToEnd, KeepGoingSurvivesATypoAndAMissingFile) {
     replaceFile(demo.dir + "/fragment.txt", broken);
     demo.settle(1.0);
     ASSERT_TRUE(demo.running()) << demo.err();
+    EXPECT_TRUE(demo.waitForPicture([](const Picture &q) { return alarmPixels(q) > 50; }));
     Picture p = demo.screenshot();
     EXPECT_TRUE(isMagenta(p.at(sphereX, sphereY + 60)));
     EXPECT_GT(alarmPixels(p), 50);
@@ -200,9 +199,8 @@ TEST_F(DemoEndToEnd, KeepGoingSurvivesATypoAndAMissingFile) {
     EXPECT_EQ(demo.err().find("FATAL"), std::string::npos) << demo.err();
 
     replaceFile(demo.dir + "/fragment.txt", greenFragment);
-    demo.settle();
+    EXPECT_TRUE(demo.waitForPixel(sphereX, sphereY + 60, isGreen));
     p = demo.screenshot();
-    EXPECT_TRUE(isGreen(p.at(sphereX, sphereY + 60)));
     EXPECT_EQ(alarmPixels(p), 0);
     EXPECT_NE(demo.out().find("vertex.txt and fragment.txt build again\n"), std::string::npos) << demo.out();
 
@@ -210,6 +208,7 @@ TEST_F(DemoEndToEnd, KeepGoingSurvivesATypoAndAMissingFile) {
     ASSERT_EQ(unlink((demo.dir + "/vertex.txt").c_str()), 0);
     demo.settle(1.0);
     ASSERT_TRUE(demo.running()) << demo.err();
+    EXPECT_TRUE(demo.waitForPicture([](const Picture &q) { return alarmPixels(q) > 50; }));
     p = demo.screenshot();
     EXPECT_TRUE(isGreen(p.at(sphereX, sphereY + 60)));
     EXPECT_GT(alarmPixels(p), 50);
@@ -219,7 +218,7 @@ TEST_F(DemoEndToEnd, KeepGoingSurvivesATypoAndAMissingFile) {
         << demo.err();
 
     replaceFile(demo.dir + "/vertex.txt", vertex);
-    demo.settle();
+    EXPECT_TRUE(demo.waitForPicture([](const Picture &q) { return alarmPixels(q) == 0; }));
     p = demo.screenshot();
     EXPECT_TRUE(isGreen(p.at(sphereX, sphereY + 60)));
     EXPECT_EQ(alarmPixels(p), 0);
@@ -237,8 +236,7 @@ TEST_F(DemoEndToEnd, KeepGoingWithoutAGoodProgramShowsTheBackground) {
     EXPECT_GT(alarmPixels(p), 50);
     EXPECT_EQ(p.count(0, 50, 800, 560, isBackground), 800 * 510);
     replaceFile(demo.dir + "/fragment.txt", greenFragment);
-    demo.settle();
-    EXPECT_TRUE(isGreen(demo.screenshot().at(sphereX, sphereY + 60)));
+    EXPECT_TRUE(demo.waitForPixel(sphereX, sphereY + 60, isGreen));
 }
 
 TEST_F(DemoEndToEnd, WindowOfPanelHeightOrLessKeepsRunning) {
