@@ -208,7 +208,8 @@ struct ogl_detail::ProgramBuild {
                 lastChange = monotonicNow();
             else if (quiet)
                 break;
-            if (monotonicNow() >= giveUp) return false;
+            // Out of time: still build again if the file is not what was read.
+            if (monotonicNow() >= giveUp) break;
             pause(0.005);
         }
         for (int i = 0; i < files; i++)
