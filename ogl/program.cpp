@@ -13,6 +13,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <string>
+
 #include "ogl/check.h"
 #include "ogl/program.h"
 
@@ -26,9 +31,11 @@ const size_t maxShaderBytes = 65535;
 const double quietSeconds = 0.1;
 const double quietEmptySeconds = 1;
 // Longest a read waits for a file to stop changing under it before it takes what it got,
-// and longest a build goes on retrying a file that keeps being rewritten.
+// and longest a build goes on retrying a file that keeps being rewritten. A wait for a
+// quiet file always has at least its own time, however long the build has taken so far.
 const double readSettleSeconds = 1;
 const double buildSettleSeconds = 5;
+const double waitSettleSeconds = 2 * quietEmptySeconds;
 
 double clockSeconds(clockid_t clock) {
     timespec t;
@@ -80,6 +87,37 @@ struct FileState {
         return clockSeconds(CLOCK_REALTIME) - (t.tv_sec + t.tv_nsec * 1e-9);
     }
 };
+
+// Empty shader files we have watched, by path, across builds: while the kernel empties a
+// file, its new size shows before its new times, so an emptied file can look long unchanged
+// by its own times. Only our own watching says how long it has been empty. Guarded by
+// emptyLock, since builds may run on more than one context's thread.
+std::mutex emptyLock;
+std::map<std::string, std::pair<FileState, double>> emptySince;  // state seen, since when
+
+// Seconds we have seen `path` in the state `s`, or 0 when s is not an empty file: those
+// are judged by their own times, which a write updates before it adds any byte.
+double watchedEmptyFor(const char *path, const FileState &s) {
+    std::lock_guard<std::mutex> hold(emptyLock);
+    if (!s.exists || s.size != 0) {
+        emptySince.erase(path);
+        return 0;
+    }
+    auto seen = emptySince.find(path);
+    double now = monotonicNow();
+    if (seen == emptySince.end() || seen->second.first != s) {
+        emptySince[path] = {s, now};
+        return 0;
+    }
+    return now - seen->second.second;
+}
+
+// Whether the file's own record says it has not changed for `wait` seconds.
+bool quietByItsOwnRecord(const char *path, const FileState &s, double wait) {
+    if (s.exists && s.size == 0) return watchedEmptyFor(path, s) >= wait;
+    watchedEmptyFor(path, s);
+    return s.age() >= wait;
+}
 
 std::string format(const char *fmt, const char *path, int err) {
     char what[4200];
@@ -178,13 +216,15 @@ struct ogl_detail::ProgramBuild {
         return failed;
     }
 
-    // Waits until the first `files` files have been quiet for a while (their own times
-    // are old enough, or we watched them stay the same); true if any of them is no longer
-    // what was read, so that building again may succeed.
+    // Waits until the first `files` files have been quiet for a while (their own record
+    // says so, or we watched them stay the same); true if any of them is no longer what
+    // was read, so that building again may succeed. A file that never holds still counts
+    // as unchanged once the build is out of time, so that the build ends.
     bool changedSinceRead(int files) {
         FileState seen[2];
         for (int i = 0; i < files; i++) seen[i] = FileState::ofPath(paths[i]);
         double lastChange = monotonicNow();
+        double deadline = std::max(giveUp, lastChange + waitSettleSeconds);
         for (;;) {
             double wait = quietSeconds;
             for (int i = 0; i < files; i++)
@@ -192,7 +232,7 @@ struct ogl_detail::ProgramBuild {
             bool quiet = monotonicNow() - lastChange >= wait;
             if (!quiet) {
                 quiet = true;
-                for (int i = 0; i < files; i++) quiet = quiet && seen[i].age() >= wait;
+                for (int i = 0; i < files; i++) quiet = quietByItsOwnRecord(paths[i], seen[i], wait) && quiet;
             }
             // Look again before believing it: on a busy machine we may have been off
             // the processor for longer than the wait, while the writer went on.
@@ -208,8 +248,7 @@ struct ogl_detail::ProgramBuild {
                 lastChange = monotonicNow();
             else if (quiet)
                 break;
-            // Out of time: still build again if the file is not what was read.
-            if (monotonicNow() >= giveUp) break;
+            if (monotonicNow() >= deadline) return false;
             pause(0.005);
         }
         for (int i = 0; i < files; i++)

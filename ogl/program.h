@@ -7,7 +7,8 @@
 // the read), so a file caught in the middle of a save is read again. When a compile or
 // link fails on a file that changed in the last 100 ms, the build waits until the file
 // has been quiet for 100 ms and, if it changed meanwhile, builds again before reporting:
-// an editor that writes in place never gets its half-written file reported.
+// an editor that writes in place never gets its half-written file reported. An empty file
+// is believed only after we have seen it empty for 1 s, whatever its own times say.
 #ifndef OGL_PROGRAM_H
 #define OGL_PROGRAM_H
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <string>
+#include <thread>
 
 #include "ogl/ogl.h"
 #include "tests/support/gl_context.h"
@@ -121,6 +124,34 @@ TEST_F(ProgramTest, ZeroByteEndsTheText) {
     oglProgramObject *p = oglProgramFromFiles(file("v.txt", text).c_str(), file("f.txt", fragmentText).c_str());
     expectLinked(p);
     delete p;
+}
+
+// While the kernel empties a file in place, its size shows 0 before its times change, so
+// an emptied file can look long unchanged. Such a file is watched before it is believed:
+// the writer's text, arriving later, is what gets built; a file that stays empty is still
+// reported, as an empty shader.
+TEST_F(ProgramTest, EmptyFileThatLooksOldIsWatchedBeforeItIsBelieved) {
+    std::string v = file("v.txt", vertexText), f = file("f.txt", "");
+    sleep(2);  // its own times are now older than any quiet time
+    std::thread writer([&] {
+        usleep(300000);
+        writeFile(f, fragmentText);
+    });
+    oglProgramFailure why;
+    oglProgramObject *p = oglTryProgramFromFiles(v.c_str(), f.c_str(), &why);
+    writer.join();
+    expectLinked(p);
+    EXPECT_EQ(why.file, "") << why.what;
+    delete p;
+
+    std::string empty = file("empty.txt", "");
+    for (int build = 0; build < 2; build++) {  // the second build already knows it
+        SCOPED_TRACE(build);
+        EXPECT_EQ(oglTryProgramFromFiles(v.c_str(), empty.c_str(), &why), nullptr);
+        EXPECT_EQ(why.file, empty);
+        EXPECT_EQ(why.where, "compilation of GLSL code:");
+    }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
 // The non-fatal build hands back what the fatal report would have said, and leaves no
