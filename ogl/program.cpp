@@ -114,9 +114,8 @@ double watchedEmptyFor(const char *path, const FileState &s) {
 
 // Whether the file's own record says it has not changed for `wait` seconds.
 bool quietByItsOwnRecord(const char *path, const FileState &s, double wait) {
-    if (s.exists && s.size == 0) return watchedEmptyFor(path, s) >= wait;
-    watchedEmptyFor(path, s);
-    return s.age() >= wait;
+    double watched = watchedEmptyFor(path, s);  // also forgets a file no longer empty
+    return s.exists && s.size == 0 ? watched >= wait : s.age() >= wait;
 }
 
 std::string format(const char *fmt, const char *path, int err) {
