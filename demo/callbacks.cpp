@@ -49,5 +49,6 @@ void main_display() {
 
     mainObject->draw();
     Check("Done drawing");
+    save_picture_if_asked();
     glutSwapBuffers();
 }

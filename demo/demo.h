@@ -3,6 +3,8 @@
 #ifndef DEMO_DEMO_H
 #define DEMO_DEMO_H
 
+#include <string>
+
 #include "ruv/matrix.h"
 
 // Live variables. The panel writes them; mainObject_t::draw reads them every frame.
@@ -10,16 +12,32 @@ extern float spin_x;       // panel "X:", 0..1
 extern float spin_y;       // nothing writes it; always 0
 extern float zoom;         // panel "Zoom:", 0..10
 extern float specExp;      // panel "SpecExp:", 0..1000
-extern int model_mode;     // index into model_mode_names
+extern int model_mode;     // index into demo_models and model_mode_names
 extern int render_mode;    // index into render_mode_names and render_mode_enums
 extern int win_w, win_h;   // scene viewport size, set by main_reshape
 extern ruv::mat4 modelMat;   // panel rotation "Model:"
 extern ruv::mat4 viewMat;    // panel rotation "View:"
 extern ruv::mat4 light1Mat;  // panel rotation "Light:"
 
-// Null-terminated name lists for the panel's list boxes. The render list is not in GL
-// enum order, so render_mode_enums[i] is the primitive kind of entry i.
+// The model list: names and drawing routines in panel order, ended by an entry with a
+// null name. model_mode_names holds the same names for the list box; both are written
+// only by add_model_file, which appends the user's model and starts on it. Before the
+// panel is made, GLUT thread.
+struct demoModel {
+    const char *name;
+    void (*draw)();
+};
+extern demoModel demo_models[];
 extern const char *model_mode_names[];
+int demo_model_count();
+// Loads an OBJ file as a fifth model; on failure prints one line naming the file and
+// returns false, leaving the stock four.
+bool add_model_file(const char *path);
+// add_model_file with GLSL_DEMO_MODEL, when it is set and not empty.
+void add_model_from_environment();
+
+// The render list is not in GL enum order, so render_mode_enums[i] is the primitive
+// kind of entry i.
 extern const char *render_mode_names[];
 extern const int render_mode_enums[];
 
@@ -32,6 +50,32 @@ public:
 extern mainObject_t *mainObject;
 
 ruv::mat4 transpose(const ruv::mat4 &m);
+
+// Extras for shaders that ask for them; a program that declares neither uniform sees no
+// change. set_time_uniform sets "time" (seconds since the demo started, a float) when
+// `program` (current) declares it; scene_uses_time tells whether the last frame's
+// program did, i.e. whether the picture changes by itself.
+// scene_texture is the image of GLSL_DEMO_TEXTURE, else ./texture.png, uploaded on the
+// first call (a failure is reported once and gives null); owned here for the demo's
+// lifetime. bind_scene_texture binds it to unit 0, sets "tex" to 0 when declared and
+// sets send_texcoords; unbind_scene_texture undoes both. Without a texture both do
+// nothing. GL context current, GLUT thread.
+class oglTexture;
+void set_time_uniform(unsigned int program);
+bool scene_uses_time();
+oglTexture *scene_texture();
+void bind_scene_texture(unsigned int program);
+void unbind_scene_texture();
+
+// The picture key: `p` over the scene asks for a picture, which the display callback
+// takes after drawing (save_picture_if_asked): the scene's viewport as the next free
+// picture-NNN.png in the working folder, never overwriting a file. GLUT thread.
+void main_keyboard(unsigned char key, int x, int y);
+void save_picture_if_asked();
+// Writes the scene area (0, 0, win_w, win_h) of the current read buffer as the next free
+// picture-NNN.png (001 to 999) and prints "Saved <name> (<w> x <h>)"; returns the name,
+// or "" after printing why it could not.
+std::string save_picture();
 
 // Keep-going mode (environment GLSL_DEMO_KEEP_GOING=1, read once): keep_going_program
 // builds the files and gives the program to draw with, the last one that built (owned by
@@ -59,7 +103,10 @@ void make_list(GLUI *glui, const char *label, int *live, const char *names[]);
 void make_panel(int window);
 void add_panel_controls(GLUI *glui);
 
-// Models, sent inside an open glBegin block (the torus closes and reopens it).
+// Models, sent inside an open glBegin block (the torus closes and reopens it). While
+// send_texcoords is set (the scene sets it while a texture is bound) the sphere, the
+// stack and a model file that has them send a texture coordinate before every vertex.
+extern bool send_texcoords;
 void drawSphere();
 void drawTorus();
 void drawPoints();

@@ -19,8 +19,6 @@ ruv::mat4 light1Mat = ruv::mat4::identity();
 
 mainObject_t *mainObject = nullptr;
 
-const char *model_mode_names[] = {"Sphere", "Torus", "9 Points", "Triangle Stack", nullptr};
-
 // Line strip is listed before line loop, so the index is not the GL value.
 const char *render_mode_names[] = {
     "GL_POINTS",         "GL_LINES",       "GL_LINE_STRIP", "GL_LINE_LOOP",  "GL_TRIANGLES",

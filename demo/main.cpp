@@ -16,7 +16,9 @@ int main(int argc, char **argv) {
         Exit("start-up", "the GL driver offers no ARB shader objects with vertex and fragment shaders");
     glutDisplayFunc(main_display);
     glutReshapeFunc(main_reshape);
+    glutKeyboardFunc(main_keyboard);
     mainObject = new mainObject_t;
+    add_model_from_environment();
     make_panel(window);
     glutMainLoop();
     return 0;

@@ -30,13 +30,7 @@ static mat4 projection() {
 }
 
 static void drawModel(int mode) {
-    switch (mode) {
-    case 0: drawSphere(); break;
-    case 1: drawTorus(); break;
-    case 2: drawPoints(); break;
-    case 3: drawStack(); break;
-    default: break;
-    }
+    if (mode >= 0 && mode < demo_model_count()) demo_models[mode].draw();
 }
 
 // The uniforms from the live variables, then the chosen model, with program h current.
@@ -57,10 +51,13 @@ static void drawWith(GLhandleARB h) {
     glUniform4fvARB(glGetUniformLocationARB(h, "lightDir"), 1, lightDir);
     glUniform4fvARB(glGetUniformLocationARB(h, "cameraLoc"), 1, cameraLoc);
     glUniformMatrix4fvARB(glGetUniformLocationARB(h, "clipMat"), 1, GL_FALSE, clipMat);
+    set_time_uniform(h);
 
+    bind_scene_texture(h);
     glBegin(render_mode_enums[render_mode]);
     drawModel(model_mode);
     glEnd();
+    unbind_scene_texture();
 
     glUseProgramObjectARB(0);
 }
