@@ -42,6 +42,25 @@ bool loadModelFile(const std::string &path, modelFile *out, std::string *why) {
     if (!reader.ParseFromFile(path, config)) return fail(path, oneLine(reader.Error()), out, why);
 
     const tinyobj::attrib_t &a = reader.GetAttrib();
+    // The reader only warns about indices past the end (naming the file's last line), and
+    // keeps them: they are checked here, before anything is read through them.
+    const long nv = a.vertices.size() / 3, nn = a.normals.size() / 3, nt = a.texcoords.size() / 2;
+    for (const tinyobj::shape_t &s : reader.GetShapes())
+        for (const tinyobj::index_t &i : s.mesh.indices) {
+            if (i.vertex_index < 0 || i.vertex_index >= nv)
+                return fail(path, "a face refers to vertex " + std::to_string(i.vertex_index + 1) + " of " +
+                                      std::to_string(nv), out, why);
+            if (i.normal_index >= nn)
+                return fail(path, "a face refers to normal " + std::to_string(i.normal_index + 1) + " of " +
+                                      std::to_string(nn), out, why);
+            if (i.texcoord_index >= nt)
+                return fail(path, "a face refers to texture coordinate " + std::to_string(i.texcoord_index + 1) +
+                                      " of " + std::to_string(nt), out, why);
+        }
+    // A polygon of more than three corners with such an index is dropped with a warning.
+    if (reader.Warning().find("invalid vertex index") != std::string::npos ||
+        reader.Warning().find("Vertex indices out of bounds") != std::string::npos)
+        return fail(path, "a face refers to a vertex the file does not have", out, why);
     size_t corners = 0;
     bool fileNormals = true, fileTexcoords = true;
     float lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
