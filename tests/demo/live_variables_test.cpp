@@ -21,6 +21,7 @@ TEST(LiveVariables, StartValuesBeforeMain) {
 
 TEST(LiveVariables, NameListsAndPrimitiveTable) {
     const char *models[] = {"Sphere", "Torus", "9 Points", "Triangle Stack"};
+    ASSERT_EQ(demo_model_count(), 4);
     for (int i = 0; i < 4; i++) EXPECT_STREQ(model_mode_names[i], models[i]);
     EXPECT_EQ(model_mode_names[4], nullptr);
 

@@ -112,12 +112,13 @@ TEST_F(DemoPanel, ListsStartOnTheirVariablesAndHoldEveryName) {
     }
     modes->do_selection(9);
     EXPECT_EQ(render_mode, 8);
-    for (int i = 0; i < 4; i++) {
+    const int n = demo_model_count();
+    for (int i = 0; i < n; i++) {
         models->do_selection(i);
         EXPECT_EQ(model_mode, i);
     }
-    models->do_selection(4);
-    EXPECT_EQ(model_mode, 3);
+    models->do_selection(n);
+    EXPECT_EQ(model_mode, n - 1);
 }
 
 TEST_F(DemoPanel, EachBallTurnsItsOwnMatrix) {

@@ -205,19 +205,33 @@ TEST_F(SceneTest, ListIndexPicksThePrimitiveThroughTheTable) {
     EXPECT_EQ(i, 9);
 }
 
+// Every entry of the model table draws what its routine sends alone; an index past the
+// table, or below it, draws nothing.
 TEST_F(SceneTest, ModelIndexPicksTheModelAndOthersDrawNothing) {
     render_mode = 0;  // points: one primitive per vertex sent
-    const GLuint64 sent[] = {1200, 4800, 9, 18, 0, 0};
-    const int modes[] = {0, 1, 2, 3, 4, -1};
-    for (int k = 0; k < 6; k++) {
-        SCOPED_TRACE(modes[k]);
-        model_mode = modes[k];
+    const int n = demo_model_count();
+    for (int mode = -1; mode <= n; mode++) {
+        SCOPED_TRACE(mode);
+        model_mode = mode;
+        GLuint64 alone = 0;
+        if (mode >= 0 && mode < n)
+            alone = countPipeline([&] {
+                        glBegin(GL_POINTS);
+                        demo_models[mode].draw();
+                        glEnd();
+                    }).primitives;
         mainObject_t scene;
-        GLuint64 n = countPipeline([&] { scene.draw(); }).primitives;
-        if (modes[k] == 1)
-            EXPECT_GT(n, 0u);  // the torus: GLUT's own triangles
-        else
-            EXPECT_EQ(n, sent[k]);
+        EXPECT_EQ(countPipeline([&] { scene.draw(); }).primitives, alone);
+        if (mode >= 0 && mode < n) {
+            EXPECT_GT(alone, 0u);
+        }
+    }
+    // The stock points, all but the torus (GLUT's own triangles): 1200, 9 and 18 vertices.
+    const GLuint64 stock[] = {1200, 0, 9, 18};
+    for (int mode : {0, 2, 3}) {
+        model_mode = mode;
+        mainObject_t scene;
+        EXPECT_EQ(countPipeline([&] { scene.draw(); }).primitives, stock[mode]) << mode;
     }
 }
 
