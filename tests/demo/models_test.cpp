@@ -173,4 +173,38 @@ TEST_F(ModelsTest, StackIsThreeLayersOfRedYellowAndRaisedGreen) {
     }
 }
 
+// Without a texture no model sets a texture coordinate: GL's current one goes with every
+// vertex. With one, the sphere maps u along the longitude and v along the latitude, and
+// every stack layer maps the image onto the unit square.
+TEST_F(ModelsTest, TexcoordsOnlyWhileATextureIsBound) {
+    struct Case {
+        const char *model;
+        void (*draw)();
+        size_t vertices;
+    };
+    const Case cases[] = {{"sphere", drawSphere, 1200}, {"points", drawPoints, 9}, {"stack", drawStack, 18}};
+    for (const Case &c : cases)
+        for (bool uv : {false, true}) {
+            SCOPED_TRACE(std::string(c.model) + (uv ? " with a texture" : " without"));
+            glMultiTexCoord4f(GL_TEXTURE0, 7, 7, 7, 1);
+            send_texcoords = uv;
+            std::vector<CapturedVertex> v = captureVertices(c.draw);
+            send_texcoords = false;
+            ASSERT_EQ(v.size(), c.vertices);
+            for (size_t i = 0; i < v.size(); i++) {
+                SCOPED_TRACE(i);
+                float u = 7, t = 7;
+                if (uv && c.draw == drawSphere) {
+                    int b = i / 60, k = (i % 60) / 2, upper = i % 2;
+                    u = k / 30.0f, t = (b + upper) / 20.0f;
+                } else if (uv && c.draw == drawStack) {
+                    u = v[i].pos[0], t = v[i].pos[1];
+                }
+                EXPECT_NEAR(v[i].texcoord[0], u, 1e-6);
+                EXPECT_NEAR(v[i].texcoord[1], t, 1e-6);
+                if (HasFailure()) break;
+            }
+        }
+}
+
 }  // namespace

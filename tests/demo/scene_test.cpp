@@ -272,4 +272,80 @@ TEST_F(SceneTest, ProgramIsReleasedAndDeletedAfterTheFrame) {
     glDeleteObjectARB(after);
 }
 
+// With nothing asked for, a frame makes the seven look-ups and sets of the uniform
+// table in their order with their values; the only addition is the look-up of "time",
+// which this program does not declare, so nothing is set for it and no texture unit is
+// chosen.
+TEST_F(SceneTest, DefaultFrameMakesTheSevenUniformCallsAndOneLookUpMore) {
+    std::vector<ProgramCall> calls;
+    {
+        ProgramCallRecorder record;
+        mainObject_t scene;
+        scene.draw();
+        calls = record.calls;
+    }
+    std::vector<float> identity(16, 0.0f);
+    for (int i = 0; i < 16; i++) identity[i] = i % 5 == 0 ? 1.0f : 0.0f;
+    std::vector<float> shifted = identity;
+    shifted[12] = 0.3f;
+    const std::vector<ProgramCall> expected = {
+        {"location", "spin_x", {}},    {"1f", "spin_x", {0}},
+        {"location", "spin_y", {}},    {"1f", "spin_y", {0}},
+        {"location", "specExp", {}},   {"1f", "specExp", {100}},
+        {"location", "modelMat", {}},  {"m4fv", "modelMat", shifted},
+        {"location", "lightDir", {}},  {"4fv", "lightDir", {0, 0, 1, 1}},
+        {"location", "cameraLoc", {}}, {"4fv", "cameraLoc", {0, 0, 1.9f, 1}},
+        {"location", "clipMat", {}},   {"m4fv", "clipMat", {0.6875f, 0, 0, 0, 0, 1, 0, 0, 0, 0, -0.1f, -1, 0.20625f, 0, 0, 1.9f}},
+        {"location", "time", {}},
+    };
+    ASSERT_EQ(calls.size(), expected.size());
+    for (size_t i = 0; i < calls.size(); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(calls[i].call, expected[i].call);
+        EXPECT_EQ(calls[i].name, expected[i].name);
+        ASSERT_EQ(calls[i].values.size(), expected[i].values.size());
+        for (size_t k = 0; k < calls[i].values.size(); k++) EXPECT_FLOAT_EQ(calls[i].values[k], expected[i].values[k]) << k;
+    }
+    EXPECT_FALSE(scene_uses_time());
+    EXPECT_FALSE(send_texcoords);
+    GLint bound = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, (GLint)colour);  // the fixture's, untouched
+}
+
+// A program that declares time gets it after the seven, in seconds since GLUT started,
+// and the scene then counts as changing by itself.
+TEST_F(SceneTest, TimeIsSetAfterTheSevenWhenDeclared) {
+    writeFile(dir + "/fragment.txt",
+              "#version 130\n"
+              "uniform float time, specExp;\n"
+              "void main() { gl_FragColor = vec4(fract(time), specExp, 0.0, 1.0); }\n");
+    std::vector<ProgramCall> calls;
+    float before, after;
+    {
+        ProgramCallRecorder record;
+        mainObject_t scene;
+        before = glutGet(GLUT_ELAPSED_TIME) / 1000.0f;
+        scene.draw();
+        after = glutGet(GLUT_ELAPSED_TIME) / 1000.0f;
+        calls = record.calls;
+    }
+    ASSERT_GE(calls.size(), 2u);
+    const ProgramCall &set = calls.back(), &look = calls[calls.size() - 2];
+    EXPECT_EQ(look.call, "location");
+    EXPECT_EQ(look.name, "time");
+    EXPECT_EQ(set.call, "1f");
+    EXPECT_EQ(set.name, "time");
+    ASSERT_EQ(set.values.size(), 1u);
+    EXPECT_GE(set.values[0], before);
+    EXPECT_LE(set.values[0], after);
+    EXPECT_GT(set.values[0], 0.0f);
+    EXPECT_TRUE(scene_uses_time());
+
+    writeFile(dir + "/fragment.txt", uniformFragment);
+    mainObject_t scene;
+    scene.draw();
+    EXPECT_FALSE(scene_uses_time());
+}
+
 }  // namespace
