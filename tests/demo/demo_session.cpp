@@ -48,6 +48,9 @@ DemoSession::DemoSession(const std::string &shaders, const std::string &fragment
     std::string src = shaders + "/";
     writeFile(dir + "/vertex.txt", readFile(src + "vertex.txt"));
     writeFile(dir + "/fragment.txt", fragment.empty() ? readFile(src + "fragment.txt") : fragment);
+    // A folder's texture goes with its shaders, as the demo would find it there.
+    std::string texture = readFile(src + "texture.png");
+    if (!texture.empty()) writeFile(dir + "/texture.png", texture);
     demo_.start_logged({binPath("lighting_demo")}, dir, dir + "/demo.out", dir + "/demo.err");
     window = shellOutput("timeout 20 xdotool search --sync --onlyvisible --name '^GLSL Lighting Demo$' | head -n 1");
     // Without a window manager GLUT leaves the window one pixel off the screen's corner,

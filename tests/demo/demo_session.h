@@ -41,8 +41,9 @@ double changedShare(const Picture &a, const Picture &b);
 
 class DemoSession {
 public:
-    // Copies the shader pair of `shaders` (by default demo/) into a scratch directory
-    // and starts the demo there; a fragment text given replaces the pair's fragment shader.
+    // Copies the shader pair of `shaders` (by default demo/), and its texture.png if it has
+    // one, into a scratch directory and starts the demo there; a fragment text given
+    // replaces the pair's fragment shader.
     explicit DemoSession(const std::string &shaders = sourcePath("demo"),
                          const std::string &fragment = "");
 

@@ -1,0 +1,166 @@
+// The opt-in extras in the real demo, each test on an X display of its own: a model
+// file drawn as the fifth entry, a texture on the sphere, a time-driven shader, and the
+// picture key in both modes.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/demo/demo_session.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_files.h"
+
+namespace {
+
+bool isMagenta(const unsigned char *p) { return p[2] > 80 && abs(p[0] - p[2]) < 40 && p[1] + 60 < p[2]; }
+bool isRed(const unsigned char *p) { return p[0] > 150 && p[1] < 60 && p[2] < 60; }
+bool isBlue(const unsigned char *p) { return p[2] > 150 && p[0] < 60 && p[1] < 60; }
+bool notBackground(const unsigned char *p) { return !isBackground(p); }
+
+// A shader pair that shows the texture as it is, at the coordinates the model sends.
+const char *texturedVertex =
+    "#version 120\n"
+    "uniform mat4 clipMat;\n"
+    "void main() { gl_Position = clipMat * gl_Vertex; gl_TexCoord[0] = gl_MultiTexCoord0; }\n";
+const char *texturedFragment =
+    "#version 120\n"
+    "uniform sampler2D tex;\n"
+    "void main() { gl_FragColor = texture2D(tex, gl_TexCoord[0].xy); }\n";
+
+std::string shaderFolder(const std::string &vertex, const std::string &fragment) {
+    std::string dir = makeTempDir();
+    writeFile(dir + "/vertex.txt", vertex);
+    writeFile(dir + "/fragment.txt", fragment);
+    return dir;
+}
+
+class DemoExtras : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (access(binPath("lighting_demo").c_str(), X_OK) != 0) GTEST_SKIP() << "lighting_demo not built";
+    }
+};
+
+TEST_F(DemoExtras, ModelFileIsDrawnFirstAndABrokenOneLeavesTheSphere) {
+    if (!onOwnDisplay()) return;
+    // A square facing the eye, scaled to the unit sphere: about 0.7 each way of its centre.
+    std::string dir = makeTempDir();
+    writeFile(dir + "/square.obj", "v 0 0 0\nv 4 0 0\nv 4 4 0\nv 0 4 0\nf 1 2 3 4\n");
+    writeFile(dir + "/broken.obj", "v 0 0 0\nf 0 1 2\n");
+    setenv("GLSL_DEMO_MODEL", (dir + "/square.obj").c_str(), 1);
+    {
+        DemoSession demo;
+        ASSERT_FALSE(demo.window.empty()) << demo.err();
+        // Render mode is the triangle strip: the quad's two triangles, drawn as a strip of
+        // six corners, still cover the middle of the square.
+        EXPECT_TRUE(demo.waitForPicture([](const Picture &p) {
+            return p.count(sphereX - 40, sphereY - 40, sphereX + 40, sphereY + 40, notBackground) > 3000;
+        })) << demo.out();
+        Picture p = demo.screenshot();
+        EXPECT_EQ(p.count(0, 50, 800, 600, isMagenta), 0);
+        EXPECT_EQ(demo.out(), "");
+        EXPECT_TRUE(demo.running());
+    }
+    setenv("GLSL_DEMO_MODEL", (dir + "/broken.obj").c_str(), 1);
+    DemoSession demo;
+    ASSERT_FALSE(demo.window.empty()) << demo.err();
+    EXPECT_TRUE(demo.waitForPicture([](const Picture &p) { return p.count(0, 50, 800, 600, isMagenta) > 10000; }));
+    std::string said = demo.out();
+    EXPECT_NE(said.find("Cannot load the model " + dir + "/broken.obj: "), std::string::npos) << said;
+    EXPECT_NE(said.find("line 2"), std::string::npos) << said;
+    EXPECT_TRUE(demo.running());
+    unsetenv("GLSL_DEMO_MODEL");
+}
+
+// The image's left half red and right half blue: u < 0.5 is the sphere's half with y > 0,
+// on the screen the upper half; the seam at u = 0 is on the right.
+TEST_F(DemoExtras, SphereShowsTheTextureWhereItsCoordinatesSay) {
+    if (!onOwnDisplay()) return;
+    std::string dir = makeTempDir();
+    std::string ppm = "P3 64 64 255\n";
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++) ppm += x < 32 ? "255 0 0\n" : "0 0 255\n";
+    writeFile(dir + "/two.ppm", ppm);
+    for (const char *type : {"png", "jpg"}) {
+        SCOPED_TRACE(type);
+        std::string image = dir + "/two." + type;
+        shellOutput("convert " + dir + "/two.ppm " + image);
+        ASSERT_EQ(access(image.c_str(), R_OK), 0);
+        setenv("GLSL_DEMO_TEXTURE", image.c_str(), 1);
+        DemoSession demo(shaderFolder(texturedVertex, texturedFragment));
+        ASSERT_FALSE(demo.window.empty()) << demo.err();
+        EXPECT_TRUE(demo.waitForPixel(sphereX, sphereY - 100, isRed)) << demo.out();
+        Picture p = demo.screenshot();
+        for (int d : {60, 100, 140}) {
+            EXPECT_TRUE(isRed(p.at(sphereX, sphereY - d))) << "above the centre by " << d;
+            EXPECT_TRUE(isBlue(p.at(sphereX, sphereY + d))) << "below the centre by " << d;
+        }
+        EXPECT_EQ(demo.out(), "");
+    }
+    // A missing image: one message naming it, and the demo draws on without it.
+    setenv("GLSL_DEMO_TEXTURE", (dir + "/none.png").c_str(), 1);
+    DemoSession demo;
+    ASSERT_FALSE(demo.window.empty()) << demo.err();
+    EXPECT_TRUE(demo.waitForPicture([](const Picture &p) { return p.count(0, 50, 800, 600, isMagenta) > 10000; }));
+    EXPECT_EQ(demo.out(), "Cannot read the image " + dir + "/none.png: No such file or directory; going on without a texture\n");
+    EXPECT_TRUE(demo.running());
+    unsetenv("GLSL_DEMO_TEXTURE");
+}
+
+TEST_F(DemoExtras, TimeDrivenShaderChangesByItself) {
+    if (!onOwnDisplay()) return;
+    DemoSession demo(sourcePath("demo"),
+                     "#version 120\n"
+                     "uniform float time;\n"
+                     "void main() { gl_FragColor = vec4(fract(time), 0.0, 0.0, 1.0); }\n");
+    ASSERT_FALSE(demo.window.empty()) << demo.err();
+    Picture a = demo.screenshot();
+    DemoSession::settle(0.5);
+    Picture b = demo.screenshot();
+    EXPECT_GT(changedShare(a, b), 0.05);
+    EXPECT_TRUE(demo.running()) << demo.err();
+}
+
+// `p` with the pointer over the scene, in the default mode and in keep-going mode.
+TEST_F(DemoExtras, PictureKeySavesTheSceneAreaAndNeverOverwrites) {
+    if (!onOwnDisplay()) return;
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "keep-going mode" : "default mode");
+        if (keep) setenv("GLSL_DEMO_KEEP_GOING", "1", 1);
+        DemoSession demo;
+        ASSERT_FALSE(demo.window.empty()) << demo.err();
+        ASSERT_TRUE(demo.waitForPixel(sphereX, sphereY, isMagenta));
+        shellOutput("xdotool mousemove --window " + demo.window + " 400 300");
+        demo.key("p");
+        std::string first = demo.dir + "/picture-001.png";
+        for (int i = 0; i < 100 && demo.out().find('\n') == std::string::npos; i++) DemoSession::settle(0.1);
+        EXPECT_EQ(demo.out(), "Saved picture-001.png (800 x 550)\n");
+
+        Picture saved = loadPicture(first);  // ImageMagick reads it
+        ASSERT_EQ(saved.width, 800);
+        ASSERT_EQ(saved.height, 550);
+        Picture window = demo.screenshot();
+        ASSERT_EQ(window.height, 600);
+        int differ = 0;
+        for (int y = 0; y < 550; y++)
+            for (int x = 0; x < 800; x++) {
+                const unsigned char *p = saved.at(x, y), *q = window.at(x, y + 50);
+                differ += abs(p[0] - q[0]) + abs(p[1] - q[1]) + abs(p[2] - q[2]) > 12;
+            }
+        EXPECT_LT(differ, 800 * 550 / 200) << "the saved picture is not the window's scene area";
+
+        // A picture-002.png already there is kept; the next goes to 003.
+        writeFile(demo.dir + "/picture-002.png", "not ours");
+        demo.key("p");
+        for (int i = 0; i < 100 && demo.out().find("003") == std::string::npos; i++) DemoSession::settle(0.1);
+        EXPECT_EQ(demo.out(), "Saved picture-001.png (800 x 550)\nSaved picture-003.png (800 x 550)\n");
+        EXPECT_EQ(readFile(demo.dir + "/picture-002.png"), "not ours");
+        EXPECT_EQ(loadPicture(demo.dir + "/picture-003.png").width, 800);
+        EXPECT_TRUE(demo.running());
+        unsetenv("GLSL_DEMO_KEEP_GOING");
+    }
+}
+
+}  // namespace
