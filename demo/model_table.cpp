@@ -1,6 +1,7 @@
 // The model list: one table of names and drawing routines, so that the panel's list and
 // what a frame draws come from the same entries. The four stock models, then the user's
 // model file when GLSL_DEMO_MODEL names one.
+#include <GL/gl.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -42,6 +43,9 @@ bool add_model_file(const char *path) {
     }
     addModel(userModel.name.c_str(), drawUserModel);
     model_mode = demo_model_count() - 1;
+    // The file's corners are separate triangles: a strip would join them wrongly.
+    for (int i = 0; render_mode_names[i]; i++)
+        if (render_mode_enums[i] == GL_TRIANGLES) render_mode = i;
     return true;
 }
 

@@ -53,8 +53,6 @@ TEST_F(DemoExtras, ModelFileIsDrawnFirstAndABrokenOneLeavesTheSphere) {
     {
         DemoSession demo;
         ASSERT_FALSE(demo.window.empty()) << demo.err();
-        // Render mode is the triangle strip: the quad's two triangles, drawn as a strip of
-        // six corners, still cover the middle of the square.
         EXPECT_TRUE(demo.waitForPicture([](const Picture &p) {
             return p.count(sphereX - 40, sphereY - 40, sphereX + 40, sphereY + 40, notBackground) > 3000;
         })) << demo.out();

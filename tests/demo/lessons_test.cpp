@@ -2,6 +2,7 @@
 // driver and under the reference GLSL front end, the real demo draws the sphere with it,
 // and the README's gallery has its picture.
 #include <dirent.h>
+#include <stdlib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -24,7 +25,10 @@ std::vector<std::string> lessonFolders() {
             if (e->d_name[0] != '.' && e->d_type == DT_DIR) names.push_back(e->d_name);
         closedir(d);
     }
-    std::sort(names.begin(), names.end());
+    // By the number they start with, so that 10 comes after 9.
+    std::sort(names.begin(), names.end(), [](const std::string &a, const std::string &b) {
+        return atoi(a.c_str()) != atoi(b.c_str()) ? atoi(a.c_str()) < atoi(b.c_str()) : a < b;
+    });
     return names;
 }
 
@@ -38,6 +42,20 @@ TEST(Lessons, AtLeastSixInTeachingOrder) {
     ASSERT_GE(names.size(), 6u);
     // Folder names start with their place in the course, so a listing shows the order.
     for (size_t i = 0; i < names.size(); i++) EXPECT_EQ(names[i].rfind(std::to_string(i + 1) + "-", 0), 0u) << names[i];
+}
+
+// Every byte of the lessons' images and model comes from scripts/lesson-assets: a fresh
+// run gives the committed files.
+TEST(Lessons, AssetsAreWhatTheScriptMakes) {
+    std::string dir = makeTempDir();
+    ProcessResult r = runProcess({repo + "/scripts/lesson-assets", dir}, true);
+    ASSERT_TRUE(r.exited(0)) << r.out;
+    for (const char *f : {"8-texture-map/texture.png", "9-lighting-map/texture.png", "11-own-model/knot.obj"}) {
+        SCOPED_TRACE(f);
+        std::string made = readFile(dir + "/" + f);
+        EXPECT_FALSE(made.empty());
+        EXPECT_TRUE(made == readFile(repo + "/demo/lessons/" + f)) << "run scripts/lesson-assets";
+    }
 }
 
 TEST_P(Lesson, CompilesAndLinks) {

@@ -1,5 +1,5 @@
 // The model list: one table gives the panel's names and the drawing routines; a model
-// file becomes the fifth entry and the one the demo starts on, and a file that does not
+// file becomes the fifth entry and the one the demo starts on (as triangles), and a file that does not
 // load leaves the stock four with one message.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -43,6 +43,7 @@ TEST(ModelTable, FileThatDoesNotLoadLeavesTheStockModels) {
         EXPECT_NE(said.find("going on with the stock models"), std::string::npos) << said;
         EXPECT_EQ(demo_model_count(), 4);
         EXPECT_EQ(model_mode, 0);
+        EXPECT_EQ(render_mode, 5);
         expectNamesFollowTheTable();
     }
 }
@@ -56,6 +57,7 @@ TEST_F(ModelTableGL, ModelFileIsTheFifthEntryNamedAfterItAndStartsOnIt) {
     ASSERT_EQ(demo_model_count(), 5);
     EXPECT_STREQ(demo_models[4].name, "tetra.obj");
     EXPECT_EQ(model_mode, 4);
+    EXPECT_STREQ(render_mode_names[render_mode], "GL_TRIANGLES");  // the file's corners are triangles
     expectNamesFollowTheTable();
     std::vector<CapturedVertex> v = captureVertices(demo_models[4].draw);
     ASSERT_EQ(v.size(), 12u);
