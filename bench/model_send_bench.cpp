@@ -1,0 +1,131 @@
+// Sending a model file: the demo's frame with a 100,000-triangle model (GLSL_DEMO_MODEL's
+// path through the model table, drawn as GL_TRIANGLES) against the floor for a glBegin
+// block, a bare loop of the same glNormal3fv and glVertex3fv calls from a prepared array;
+// and the model's own glBegin block alone against the same floor. All in one process on
+// the demo's 800 x 600 window, interleaved, each iteration finished with glFinish so the
+// driver's work is counted; the last lines give the ratios of the medians.
+//
+//   scripts/with-display build/bin/model_send_bench
+#include <benchmark/benchmark.h>
+#include <math.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/demo_window.h"
+#include "demo/model_file.h"
+#include "ogl/ogl.h"
+
+// A 225 x 225 height field of quads: 100,352 triangles, no normals in the file.
+static std::string writeTerrain() {
+    std::string path = "terrain.obj";
+    FILE *f = fopen(path.c_str(), "w");
+    const int n = 225;
+    for (int j = 0; j < n; j++)
+        for (int i = 0; i < n; i++)
+            fprintf(f, "v %d %.4f %d\n", i, 3 * sin(i * 0.11) * cos(j * 0.07), j);
+    for (int j = 0; j + 1 < n; j++)
+        for (int i = 0; i + 1 < n; i++) {
+            int a = j * n + i + 1;
+            fprintf(f, "f %d %d %d %d\n", a, a + n, a + n + 1, a + 1);
+        }
+    fclose(f);
+    return path;
+}
+
+static modelFile model;           // the same file, loaded for the block on its own
+static std::vector<float> normals, positions;  // the floor's prepared arrays
+static GLhandleARB program = 0;   // the demo's default pair, for the blocks
+
+static void BM_DemoFrame(benchmark::State &state) {
+    for (auto _ : state) {
+        main_display();
+        glFinish();
+    }
+}
+
+static void BM_ModelBlock(benchmark::State &state) {
+    glUseProgramObjectARB(program);
+    for (auto _ : state) {
+        glBegin(GL_TRIANGLES);
+        sendModelFile(model, false);
+        glEnd();
+        glFinish();
+    }
+    glUseProgramObjectARB(0);
+}
+
+static void BM_BareLoop(benchmark::State &state) {
+    glUseProgramObjectARB(program);
+    const size_t n = positions.size() / 3;
+    for (auto _ : state) {
+        glBegin(GL_TRIANGLES);
+        for (size_t i = 0; i < n; i++) {
+            glNormal3fv(&normals[3 * i]);
+            glVertex3fv(&positions[3 * i]);
+        }
+        glEnd();
+        glFinish();
+    }
+    glUseProgramObjectARB(0);
+}
+
+BENCHMARK(BM_DemoFrame)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(9);
+BENCHMARK(BM_ModelBlock)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(9);
+BENCHMARK(BM_BareLoop)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(9);
+
+// Prints as usual and keeps every repetition and the medians, for the closing lines.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> median;
+    std::map<std::string, std::vector<double>> runs;
+    void ReportRuns(const std::vector<Run> &rs) override {
+        ConsoleReporter::ReportRuns(rs);
+        for (const Run &r : rs) {
+            if (r.aggregate_name == "median") median[r.run_name.function_name] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Iteration) runs[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
+        }
+    }
+};
+
+int main(int argc, char **argv) {
+    openDemoWindow(&argc, argv);
+    std::string path = writeTerrain();
+    std::string why;
+    if (!add_model_file(path.c_str()) || !loadModelFile(path, &model, &why)) {
+        fprintf(stderr, "model_send_bench: %s\n", why.c_str());
+        return 1;
+    }
+    for (size_t i = 0; i < model.cornerCount(); i++) {
+        normals.insert(normals.end(), &model.corners[6 * i], &model.corners[6 * i + 3]);
+        positions.insert(positions.end(), &model.corners[6 * i + 3], &model.corners[6 * i + 6]);
+    }
+    oglProgramObject *p = oglProgramFromFiles("vertex.txt", "fragment.txt");
+    program = p->handle;
+    printf("model: %zu triangles\n", model.cornerCount() / 3);
+
+    std::vector<char *> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int n = args.size();
+    benchmark::Initialize(&n, args.data());
+    if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+    RatioReporter r;
+    benchmark::RunSpecifiedBenchmarks(&r);
+    double frame = r.median["BM_DemoFrame"], block = r.median["BM_ModelBlock"], floor = r.median["BM_BareLoop"];
+    if (frame > 0 && block > 0 && floor > 0) {
+        // A goal is met when most repetitions meet it, each against the floor's median.
+        auto within = [&](const char *name) {
+            int k = 0;
+            for (double t : r.runs[name]) k += t <= 1.2 * floor;
+            return std::to_string(k) + " of " + std::to_string(r.runs[name].size());
+        };
+        printf("median: demo frame %.2f ms, model block %.2f ms, bare loop %.2f ms\n", frame, block, floor);
+        printf("demo frame / bare loop %.3f (goal: at most 1.2; %s runs within)\n", frame / floor,
+               within("BM_DemoFrame").c_str());
+        printf("model block / bare loop %.3f (%s runs within 1.2)\n", block / floor, within("BM_ModelBlock").c_str());
+    }
+    delete p;
+    return 0;
+}
