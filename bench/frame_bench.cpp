@@ -12,67 +12,10 @@
 #include <vector>
 
 #include "bench/demo_window.h"
+#include "bench/minimal_frame.h"
 
-// ---- The minimal frame: plain GL, libc and GLUT only. ----
-
-static char *readWhole(const char *path) {
-    char *text = (char *)malloc(65536);
-    FILE *f = fopen(path, "r");
-    if (!f) abort();
-    size_t n = fread(text, 1, 65535, f);
-    text[n] = 0;
-    fclose(f);
-    return text;
-}
-
-static GLhandleARB compiled(GLenum type, const char *path) {
-    GLhandleARB s = glCreateShaderObjectARB(type);
-    char *text = readWhole(path);
-    const char *src = text;
-    glShaderSourceARB(s, 1, &src, nullptr);
-    glCompileShaderARB(s);
-    GLint ok = 0;
-    glGetObjectParameterivARB(s, GL_OBJECT_COMPILE_STATUS_ARB, &ok);
-    if (!ok || glGetError() != GL_NO_ERROR) abort();
-    free(text);
-    return s;
-}
-
-static void minimalFrame() {
-    if (glGetError() != GL_NO_ERROR) abort();
-    glClearColor(0.2, 0.3, 0.4, 1.0);
-    glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_POLYGON_SMOOTH);
-    glDisable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_DEPTH_TEST);
-    glPointSize(10.0);
-    glLineWidth(10.0);
-
-    GLhandleARB vs = compiled(GL_VERTEX_SHADER_ARB, "vertex.txt");
-    GLhandleARB fs = compiled(GL_FRAGMENT_SHADER_ARB, "fragment.txt");
-    GLhandleARB p = glCreateProgramObjectARB();
-    glAttachObjectARB(p, vs);
-    glAttachObjectARB(p, fs);
-    glLinkProgramARB(p);
-    GLint ok = 0;
-    glGetObjectParameterivARB(p, GL_OBJECT_LINK_STATUS_ARB, &ok);
-    if (!ok) abort();
-    glUseProgramObjectARB(p);
-
-    // The start values: identity rotations, zoom 1, a 800 x 550 scene.
-    float model[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.3f, 0, 0, 1};
-    float clip[16] = {550.0f / 800.0f, 0, 0, 0, 0, 1, 0, 0, 0, 0, -0.1f, -1, 0.3f * 550.0f / 800.0f, 0, 0, 1.9f};
-    float light[4] = {0, 0, 1, 1}, camera[4] = {0, 0, 1.9f, 1};
-    glUniform1fARB(glGetUniformLocationARB(p, "spin_x"), 0.0f);
-    glUniform1fARB(glGetUniformLocationARB(p, "spin_y"), 0.0f);
-    glUniform1fARB(glGetUniformLocationARB(p, "specExp"), 100.0f);
-    glUniformMatrix4fvARB(glGetUniformLocationARB(p, "modelMat"), 1, GL_FALSE, model);
-    glUniform4fvARB(glGetUniformLocationARB(p, "lightDir"), 1, light);
-    glUniform4fvARB(glGetUniformLocationARB(p, "cameraLoc"), 1, camera);
-    glUniformMatrix4fvARB(glGetUniformLocationARB(p, "clipMat"), 1, GL_FALSE, clip);
-
+// The sphere as the demo sends it, in its own glBegin block.
+static void sphereStrip() {
     glBegin(GL_TRIANGLE_STRIP);
     glColor4f(1, 0, 1, 0.3);
     for (double t = -M_PI / 2; t + M_PI / 20 <= M_PI / 2; t += M_PI / 20) {
@@ -87,20 +30,12 @@ static void minimalFrame() {
         }
     }
     glEnd();
-
-    glUseProgramObjectARB(0);
-    glDeleteObjectARB(p);
-    glDeleteObjectARB(vs);
-    glDeleteObjectARB(fs);
-    glutPostRedisplay();
-    if (glGetError() != GL_NO_ERROR) abort();
-    glutSwapBuffers();
 }
 
 // ---- The two benchmarks, one frame per iteration. ----
 
 static void BM_MinimalFrame(benchmark::State &state) {
-    for (auto _ : state) minimalFrame();
+    for (auto _ : state) minimalFrame(sphereStrip);
     glFinish();
 }
 

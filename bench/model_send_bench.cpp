@@ -1,9 +1,10 @@
-// Sending a model file: the demo's frame with a 100,000-triangle model (GLSL_DEMO_MODEL's
-// path through the model table, drawn as GL_TRIANGLES) against the floor for a glBegin
-// block, a bare loop of the same glNormal3fv and glVertex3fv calls from a prepared array;
-// and the model's own glBegin block alone against the same floor. All in one process on
-// the demo's 800 x 600 window, interleaved, each iteration finished with glFinish so the
-// driver's work is counted; the last lines give the ratios of the medians.
+// Sending a model file: the demo's frame with a 100,000-triangle model (the model table's
+// fifth entry, drawn as GL_TRIANGLES) against the floor, the minimal frame with a bare
+// loop of the same glNormal3fv and glVertex3fv calls from a prepared array as its
+// glBegin block; and the model's own glBegin block against the bare loop alone, with the
+// same program and uniforms. All in one process on the demo's 800 x 600 window,
+// interleaved, each iteration finished with glFinish so the driver's work is counted;
+// the last lines give the ratios of the medians.
 //
 //   scripts/with-display build/bin/model_send_bench
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "bench/demo_window.h"
+#include "bench/minimal_frame.h"
 #include "demo/model_file.h"
 #include "ogl/ogl.h"
 
@@ -45,8 +47,27 @@ static void BM_DemoFrame(benchmark::State &state) {
     }
 }
 
+static void bareLoop() {
+    const size_t n = positions.size() / 3;
+    glBegin(GL_TRIANGLES);
+    glColor4f(0.8f, 0.8f, 0.8f, 1.0f);
+    for (size_t i = 0; i < n; i++) {
+        glNormal3fv(&normals[3 * i]);
+        glVertex3fv(&positions[3 * i]);
+    }
+    glEnd();
+}
+
+static void BM_FloorFrame(benchmark::State &state) {
+    for (auto _ : state) {
+        minimalFrame(bareLoop);
+        glFinish();
+    }
+}
+
 static void BM_ModelBlock(benchmark::State &state) {
     glUseProgramObjectARB(program);
+    setStartUniforms(program);
     for (auto _ : state) {
         glBegin(GL_TRIANGLES);
         sendModelFile(model, false);
@@ -58,20 +79,16 @@ static void BM_ModelBlock(benchmark::State &state) {
 
 static void BM_BareLoop(benchmark::State &state) {
     glUseProgramObjectARB(program);
-    const size_t n = positions.size() / 3;
+    setStartUniforms(program);
     for (auto _ : state) {
-        glBegin(GL_TRIANGLES);
-        for (size_t i = 0; i < n; i++) {
-            glNormal3fv(&normals[3 * i]);
-            glVertex3fv(&positions[3 * i]);
-        }
-        glEnd();
+        bareLoop();
         glFinish();
     }
     glUseProgramObjectARB(0);
 }
 
 BENCHMARK(BM_DemoFrame)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(9);
+BENCHMARK(BM_FloorFrame)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(9);
 BENCHMARK(BM_ModelBlock)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(9);
 BENCHMARK(BM_BareLoop)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(9);
 
@@ -113,18 +130,21 @@ int main(int argc, char **argv) {
     if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
     RatioReporter r;
     benchmark::RunSpecifiedBenchmarks(&r);
-    double frame = r.median["BM_DemoFrame"], block = r.median["BM_ModelBlock"], floor = r.median["BM_BareLoop"];
-    if (frame > 0 && block > 0 && floor > 0) {
+    double frame = r.median["BM_DemoFrame"], floorFrame = r.median["BM_FloorFrame"];
+    double block = r.median["BM_ModelBlock"], bare = r.median["BM_BareLoop"];
+    if (frame > 0 && floorFrame > 0 && block > 0 && bare > 0) {
         // A goal is met when most repetitions meet it, each against the floor's median.
-        auto within = [&](const char *name) {
+        auto within = [&](const char *name, double floor) {
             int k = 0;
             for (double t : r.runs[name]) k += t <= 1.2 * floor;
             return std::to_string(k) + " of " + std::to_string(r.runs[name].size());
         };
-        printf("median: demo frame %.2f ms, model block %.2f ms, bare loop %.2f ms\n", frame, block, floor);
-        printf("demo frame / bare loop %.3f (goal: at most 1.2; %s runs within)\n", frame / floor,
-               within("BM_DemoFrame").c_str());
-        printf("model block / bare loop %.3f (%s runs within 1.2)\n", block / floor, within("BM_ModelBlock").c_str());
+        printf("median: demo frame %.2f ms, floor frame %.2f ms; model block %.2f ms, bare loop %.2f ms\n", frame,
+               floorFrame, block, bare);
+        printf("demo frame / floor frame %.3f (goal: at most 1.2; %s runs within)\n", frame / floorFrame,
+               within("BM_DemoFrame", floorFrame).c_str());
+        printf("model block / bare loop %.3f (goal: at most 1.2; %s runs within)\n", block / bare,
+               within("BM_ModelBlock", bare).c_str());
     }
     delete p;
     return 0;
