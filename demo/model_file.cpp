@@ -94,7 +94,7 @@ static bool loadAndFree(const std::string &path, modelFile *out, std::string *wh
     // there is no direction to give it.
     std::vector<float> computed;
     if (!fileNormals) {
-        std::vector<double> sum(3 * (size_t)nv, 0.0);
+        computed.assign(3 * (size_t)nv, 0.0f);
         for (const tinyobj::shape_t &s : shapes) {
             const std::vector<tinyobj::index_t> &ix = s.mesh.indices;
             for (size_t t = 0; t + 2 < ix.size(); t += 3) {
@@ -103,19 +103,18 @@ static bool loadAndFree(const std::string &path, modelFile *out, std::string *wh
                 const float *p2 = &a.vertices[3 * (size_t)ix[t + 2].vertex_index];
                 double e1[3] = {(double)p1[0] - p0[0], (double)p1[1] - p0[1], (double)p1[2] - p0[2]};
                 double e2[3] = {(double)p2[0] - p0[0], (double)p2[1] - p0[1], (double)p2[2] - p0[2]};
-                double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
-                               e1[0] * e2[1] - e1[1] * e2[0]};
+                float n[3] = {(float)(e1[1] * e2[2] - e1[2] * e2[1]), (float)(e1[2] * e2[0] - e1[0] * e2[2]),
+                              (float)(e1[0] * e2[1] - e1[1] * e2[0])};
                 for (int c = 0; c < 3; c++) {
-                    double *d = &sum[3 * (size_t)ix[t + c].vertex_index];
+                    float *d = &computed[3 * (size_t)ix[t + c].vertex_index];
                     d[0] += n[0], d[1] += n[1], d[2] += n[2];
                 }
             }
         }
-        computed.resize(3 * (size_t)nv);
         for (size_t v = 0; v < (size_t)nv; v++) {
-            const double *d = &sum[3 * v];
-            double len = sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-            for (int k = 0; k < 3; k++) computed[3 * v + k] = len > 0 ? (float)(d[k] / len) : 0.0f;
+            float *d = &computed[3 * v];
+            double len = sqrt((double)d[0] * d[0] + (double)d[1] * d[1] + (double)d[2] * d[2]);
+            for (int k = 0; k < 3; k++) d[k] = len > 0 ? (float)(d[k] / len) : 0.0f;
         }
     }
 
