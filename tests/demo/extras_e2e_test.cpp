@@ -2,6 +2,7 @@
 // file drawn as the fifth entry, a texture on the sphere, a time-driven shader, and the
 // picture key in both modes.
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -159,6 +160,59 @@ TEST_F(DemoExtras, PictureKeySavesTheSceneAreaAndNeverOverwrites) {
         EXPECT_TRUE(demo.running());
         unsetenv("GLSL_DEMO_KEEP_GOING");
     }
+}
+
+// scripts/demo --model and --texture take paths from where the script starts, though
+// the demo runs in the shader folder; a missing file is refused before anything runs.
+TEST(DemoScriptExtras, ModelAndTextureOptionsTakePathsFromWhereItStarts) {
+    std::string repo = sourcePath();
+    char scriptBin[PATH_MAX], testBin[PATH_MAX];
+    if (!realpath((repo + "/build/bin/lighting_demo").c_str(), scriptBin) ||
+        !realpath(binPath("lighting_demo").c_str(), testBin) || std::string(scriptBin) != testBin)
+        GTEST_SKIP() << "scripts/demo runs build/bin/lighting_demo, which is not the binary under test";
+    std::string here = makeTempDir(), shaders = shaderFolder(texturedVertex, texturedFragment);
+    // A square facing the eye, its texture coordinates across the image: left red, right blue.
+    writeFile(here + "/square.obj", "v 0 0 0\nv 4 0 0\nv 4 4 0\nv 0 4 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3 4/4\n");
+    std::string ppm = "P3 8 8 255\n";
+    for (int i = 0; i < 64; i++) ppm += i % 8 < 4 ? "255 0 0\n" : "0 0 255\n";
+    writeFile(here + "/two.ppm", ppm);
+    shellOutput("convert " + here + "/two.ppm " + here + "/two.png");
+
+    const char *display = getenv("DISPLAY");
+    std::string saved = display ? display : "";
+    unsetenv("DISPLAY");
+    setenv("DEMO_BUILT", "1", 1);
+    setenv("DEMO_SECONDS", "2", 1);
+    std::string shot = here + "/shot.png";
+    setenv("DEMO_SCREENSHOT", shot.c_str(), 1);
+    ProcessResult r = runProcess({"/bin/bash", repo + "/scripts/demo", "--model", "square.obj", "--texture", "two.png", shaders},
+                                 false, here);
+    EXPECT_TRUE(r.exited(0)) << r.out << r.err;
+    Picture p = loadPicture(shot);
+    ASSERT_EQ(p.width, 800) << r.err;
+    // The square spans about 0.7 either way of the model's centre, which is at the sphere's.
+    EXPECT_TRUE(isRed(p.at(sphereX - 60, sphereY))) << r.err;
+    EXPECT_TRUE(isBlue(p.at(sphereX + 60, sphereY))) << r.err;
+
+    struct Refusal {
+        std::vector<std::string> args;
+        std::string said;
+    };
+    const Refusal refusals[] = {
+        {{"--model", "none.obj", shaders}, "demo: no file none.obj\n"},
+        {{"--texture"}, "demo: --texture needs a file\n"},
+    };
+    for (const Refusal &c : refusals) {
+        std::vector<std::string> argv = {"/bin/bash", repo + "/scripts/demo"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        ProcessResult q = runProcess(argv, false, here);
+        EXPECT_TRUE(q.exited(2)) << q.err;
+        EXPECT_EQ(q.err, c.said);
+    }
+    unsetenv("DEMO_BUILT");
+    unsetenv("DEMO_SECONDS");
+    unsetenv("DEMO_SCREENSHOT");
+    if (display) setenv("DISPLAY", saved.c_str(), 1);
 }
 
 }  // namespace
