@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 static bool readPNG(FILE *f, imageRGBA *out, std::string *why) {
     png_image img;
@@ -34,6 +35,7 @@ struct jpegErrors {
     jpeg_error_mgr base;
     jmp_buf back;
     char message[JMSG_LENGTH_MAX];
+    bool cut;  // the file ended before the picture did
 };
 
 // libjpeg's default ends the process on a bad file; we go back to the caller instead.
@@ -48,7 +50,11 @@ static bool readJPEG(FILE *f, imageRGBA *out, std::string *why) {
     jpegErrors e;
     j.err = jpeg_std_error(&e.base);
     e.base.error_exit = jpegFailed;
-    e.base.output_message = [](j_common_ptr) {};  // warnings: the picture still comes
+    e.cut = false;
+    // Warnings are not printed; a file cut short is filled up with grey and only warned about.
+    e.base.emit_message = [](j_common_ptr j, int level) {
+        if (level < 0 && j->err->msg_code == JWRN_JPEG_EOF) ((jpegErrors *)j->err)->cut = true;
+    };
     if (setjmp(e.back)) {
         jpeg_destroy_decompress(&j);
         *why = e.message;
@@ -65,9 +71,11 @@ static bool readJPEG(FILE *f, imageRGBA *out, std::string *why) {
         JSAMPROW row = &out->pixels[(size_t)(out->height - 1 - j.output_scanline) * out->width * 4];
         jpeg_read_scanlines(&j, &row, 1);
     }
+    bool cut = e.cut;
     jpeg_finish_decompress(&j);
     jpeg_destroy_decompress(&j);
-    return true;
+    if (cut) *why = "the file ends early";
+    return !cut;
 }
 
 bool readImageFile(const std::string &path, imageRGBA *out, std::string *why) {
@@ -79,10 +87,13 @@ bool readImageFile(const std::string &path, imageRGBA *out, std::string *why) {
     }
     unsigned char magic[8] = {0};
     size_t n = fread(magic, 1, sizeof magic, f);
+    int readError = ferror(f) ? errno : 0;  // a folder opens, but does not read
     rewind(f);
     std::string reason;
     bool ok;
-    if (n == 8 && png_sig_cmp(magic, 0, 8) == 0)
+    if (readError)
+        ok = false, reason = strerror(readError);
+    else if (n == 8 && png_sig_cmp(magic, 0, 8) == 0)
         ok = readPNG(f, out, &reason);
     else if (n >= 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF)
         ok = readJPEG(f, out, &reason);

@@ -6,6 +6,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "demo/demo.h"
 #include "demo/image_file.h"
 #include "ogl/ogl.h"
@@ -17,7 +19,14 @@ static bool looked = false;           // the first frame has looked for it
 static oglTexture *upload(const char *path) {
     imageRGBA img;
     std::string why;
-    if (!readImageFile(path, &img, &why)) {
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
+    // An image past the driver's limit would make the upload fail, which is fatal.
+    if (readImageFile(path, &img, &why) && (img.width > most || img.height > most))
+        why = "Cannot use the image " + std::string(path) + ": it is " + std::to_string(img.width) + " x " +
+              std::to_string(img.height) + " pixels, and the GL driver takes at most " + std::to_string(most) +
+              " a side";
+    if (!why.empty()) {
         printf("%s; going on without a texture\n", why.c_str());
         fflush(stdout);
         return nullptr;

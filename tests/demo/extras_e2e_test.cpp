@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
+#include "demo/image_file.h"
 #include "tests/demo/demo_session.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_files.h"
@@ -98,13 +100,28 @@ TEST_F(DemoExtras, SphereShowsTheTextureWhereItsCoordinatesSay) {
         }
         EXPECT_EQ(demo.out(), "");
     }
-    // A missing image: one message naming it, and the demo draws on without it.
-    setenv("GLSL_DEMO_TEXTURE", (dir + "/none.png").c_str(), 1);
-    DemoSession demo;
-    ASSERT_FALSE(demo.window.empty()) << demo.err();
-    EXPECT_TRUE(demo.waitForPicture([](const Picture &p) { return p.count(0, 50, 800, 600, isMagenta) > 10000; }));
-    EXPECT_EQ(demo.out(), "Cannot read the image " + dir + "/none.png: No such file or directory; going on without a texture\n");
-    EXPECT_TRUE(demo.running());
+    // A missing image, and one wider than the driver takes: one message naming it, and
+    // the demo draws on without it.
+    std::vector<unsigned char> row(3 * 20000, 200);
+    FILE *f = fopen((dir + "/wide.png").c_str(), "wb");
+    std::string why;
+    ASSERT_TRUE(f && writePNG(f, row.data(), 20000, 1, &why)) << why;
+    fclose(f);
+    const std::pair<std::string, std::string> bad[] = {
+        {dir + "/none.png", "Cannot read the image " + dir + "/none.png: No such file or directory"},
+        {dir + "/wide.png", "Cannot use the image " + dir + "/wide.png: it is 20000 x 1 pixels, and the GL driver takes at most "}};
+    for (const auto &b : bad) {
+        SCOPED_TRACE(b.first);
+        setenv("GLSL_DEMO_TEXTURE", b.first.c_str(), 1);
+        DemoSession demo;
+        ASSERT_FALSE(demo.window.empty()) << demo.err();
+        EXPECT_TRUE(demo.waitForPicture([](const Picture &p) { return p.count(0, 50, 800, 600, isMagenta) > 10000; }));
+        std::string said = demo.out();
+        EXPECT_EQ(said.rfind(b.second, 0), 0u) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+        EXPECT_NE(said.find("; going on without a texture\n"), std::string::npos) << said;
+        EXPECT_TRUE(demo.running());
+    }
     unsetenv("GLSL_DEMO_TEXTURE");
 }
 
