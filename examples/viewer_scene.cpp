@@ -84,9 +84,4 @@ void ViewerScene::draw(const ruv::Viewpoint &) {
     oglPrintf(V(0.6, 0.1, 0.1), "torus");
     oglPrintf(V(-0.95, 0.3, -0.55), "sphere r=%.2f", 0.33);
     glEnable(GL_LIGHTING);
-
-    // The trackball zooms by frame time while a zoom key is toggled on, but frames only
-    // come on input: keep them coming until the key is toggled off again.
-    if (oglKey('+', "Zoom in") || oglKey('=', "Zoom in") || oglKey('-', "Zoom out") || oglKey('_', "Zoom out"))
-        glutPostRedisplay();
 }
