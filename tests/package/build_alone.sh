@@ -10,8 +10,9 @@ src=$1
 tree=$2
 log=$tree.log
 
-# -U: a tree left by an older configure keeps no option of its own.
-if ! cmake -S "$src" -B "$tree" -DCMAKE_BUILD_TYPE=Release -U "OGL_BUILD_*" \
+# -U: a tree left by an older configure keeps no option of its own, not even the build
+# type (the default, RelWithDebInfo, is what the package must strip).
+if ! cmake -S "$src" -B "$tree" -U "OGL_BUILD_*" -U CMAKE_BUILD_TYPE \
      -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
      >"$log" 2>&1; then
   cat "$log"
