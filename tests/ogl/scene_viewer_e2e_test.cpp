@@ -64,7 +64,7 @@ protected:
     }
 };
 
-TEST_F(ViewerE2E, MouseAndZoomKeysMoveTheCamera) {
+TEST_F(ViewerE2E, MouseAndToggleKeysMoveTheView) {
     struct {
         const char *name;
         std::function<void()> input;
@@ -74,6 +74,7 @@ TEST_F(ViewerE2E, MouseAndZoomKeysMoveTheCamera) {
         {"right drag zooms", [this] { drag(3, 500, 300, 500, 380); }},
         {"+ zooms in while toggled on", [this] { xdo("key plus"), settle(1.0), xdo("key plus"); }},
         {"- zooms out while toggled on", [this] { xdo("key minus"), settle(1.0), xdo("key minus"); }},
+        {"t spins the torus while toggled on", [this] { xdo("key t"), settle(1.0), xdo("key t"); }},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);
