@@ -41,12 +41,8 @@ protected:
     // The window above the frame-rate line, which changes with every frame.
     std::string shot() {
         std::string path = dir_ + "/shot" + std::to_string(shots_++) + ".png";
-        shellOutput("timeout 20 import -window " + win_ + " -crop 640x450+0+0 +repage " + path);
+        windowShot(win_, "640x450+0+0", path);
         return path;
-    }
-    // Pixels that differ by more than a little between two shots.
-    static long changed(const std::string &a, const std::string &b) {
-        return atol(shellOutput("compare -metric AE -fuzz 5% " + a + " " + b + " null: 2>&1").c_str());
     }
     // Waits until two shots in a row are alike: the frames have stopped (or not yet
     // begun to differ). Returns the last shot, or "" when the window never kept still.
@@ -55,7 +51,7 @@ protected:
         for (double end = monotonicSeconds() + timeout; monotonicSeconds() < end;) {
             usleep(200000);
             std::string next = shot();
-            if (changed(last, next) < 50) return next;
+            if (changedPixels(last, next) < 50) return next;
             last = next;
         }
         return "";
@@ -81,15 +77,15 @@ TEST_F(Walkthrough, ToggledMotionAnimatesAndStopsWithoutInput) {
         sleep(1);
         std::string b = shot();
         if (!c.key) {
-            EXPECT_LT(changed(a, b), 50) << "no frames without input";
+            EXPECT_LT(changedPixels(a, b), 50) << "no frames without input";
             continue;
         }
-        EXPECT_GT(changed(a, b), 1000) << "the view moves by itself while the toggle is on";
+        EXPECT_GT(changedPixels(a, b), 1000) << "the view moves by itself while the toggle is on";
         xdo("key " + std::string(c.key));
         std::string still = steady();
         ASSERT_FALSE(still.empty()) << "the frames did not stop with the toggle off";
         sleep(1);
-        EXPECT_LT(changed(still, shot()), 50) << "the view keeps still with the toggle off";
+        EXPECT_LT(changedPixels(still, shot()), 50) << "the view keeps still with the toggle off";
     }
     EXPECT_TRUE(program_.running());
 }
