@@ -8,10 +8,9 @@
 #include <math.h>
 #include <string.h>
 
-#include <map>
-#include <vector>
 
 #include "bench/demo_window.h"
+#include "bench/median_reporter.h"
 #include "bench/minimal_frame.h"
 
 // The sphere as the demo sends it, in its own glBegin block.
@@ -47,28 +46,10 @@ static void BM_DemoFrame(benchmark::State &state) {
 BENCHMARK(BM_MinimalFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(9);
 BENCHMARK(BM_DemoFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(9);
 
-// Prints as usual and remembers the medians, for the closing comparison.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> median;
-    void ReportRuns(const std::vector<Run> &runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            if (r.aggregate_name == "median") median[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-};
-
 int main(int argc, char **argv) {
     openDemoWindow(&argc, argv);
-    // Interleave the repetitions of the two, so a drift in machine load hits both alike.
-    std::vector<char *> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int n = args.size();
-    benchmark::Initialize(&n, args.data());
-    if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    MedianReporter reporter;
+    if (!runInterleaved(argc, argv, &reporter)) return 1;
     double demo = reporter.median["BM_DemoFrame"], minimal = reporter.median["BM_MinimalFrame"];
     if (demo > 0 && minimal > 0)
         printf("median frame: demo %.3f ms, minimal %.3f ms, demo/minimal %.3f (goal: at most 1.05)\n", demo, minimal,

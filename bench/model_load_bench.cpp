@@ -17,6 +17,7 @@
 
 #include <tiny_obj_loader.h>
 
+#include "bench/median_reporter.h"
 #include "bench/proc_status.h"
 #include "demo/model_file.h"
 
@@ -71,20 +72,6 @@ BENCHMARK_CAPTURE(parse, quads_without_normals, &plain)->Unit(benchmark::kMillis
 BENCHMARK_CAPTURE(load, triangles_with_normals, &normals)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 BENCHMARK_CAPTURE(parse, triangles_with_normals, &normals)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> median;
-    std::map<std::string, std::vector<double>> runs;
-    void ReportRuns(const std::vector<Run> &rs) override {
-        ConsoleReporter::ReportRuns(rs);
-        for (const Run &r : rs) {
-            const std::string &name = r.run_name.function_name;  // "load/<file>"
-            if (r.aggregate_name == "median") median[name] = r.GetAdjustedRealTime();
-            if (r.run_type == Run::RT_Iteration) runs[name].push_back(r.GetAdjustedRealTime());
-        }
-    }
-};
-
 int main(int argc, char **argv) {
     char dir[] = "/tmp/model-bench-XXXXXX";
     if (!mkdtemp(dir)) return 1;
@@ -107,14 +94,8 @@ int main(int argc, char **argv) {
                after - before, kept, m.cornerCount(), (after - before) / kept, statusKiB("VmHWM:"));
     }
 
-    std::vector<char *> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int n = args.size();
-    benchmark::Initialize(&n, args.data());
-    if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
-    RatioReporter r;
-    benchmark::RunSpecifiedBenchmarks(&r);
+    MedianReporter r;
+    if (!runInterleaved(argc, argv, &r)) return 1;
     for (const char *file : {"quads_without_normals", "triangles_with_normals"}) {
         double l = r.median[std::string("load/") + file], p = r.median[std::string("parse/") + file];
         if (l <= 0 || p <= 0) continue;

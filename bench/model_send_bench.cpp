@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/demo_window.h"
+#include "bench/median_reporter.h"
 #include "bench/minimal_frame.h"
 #include "demo/model_file.h"
 #include "ogl/ogl.h"
@@ -92,20 +93,6 @@ BENCHMARK(BM_FloorFrame)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitio
 BENCHMARK(BM_ModelBlock)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(9);
 BENCHMARK(BM_BareLoop)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(9);
 
-// Prints as usual and keeps every repetition and the medians, for the closing lines.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> median;
-    std::map<std::string, std::vector<double>> runs;
-    void ReportRuns(const std::vector<Run> &rs) override {
-        ConsoleReporter::ReportRuns(rs);
-        for (const Run &r : rs) {
-            if (r.aggregate_name == "median") median[r.run_name.function_name] = r.GetAdjustedRealTime();
-            if (r.run_type == Run::RT_Iteration) runs[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
-        }
-    }
-};
-
 int main(int argc, char **argv) {
     openDemoWindow(&argc, argv);
     std::string path = writeTerrain();
@@ -122,14 +109,8 @@ int main(int argc, char **argv) {
     program = p->handle;
     printf("model: %zu triangles\n", model.cornerCount() / 3);
 
-    std::vector<char *> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int n = args.size();
-    benchmark::Initialize(&n, args.data());
-    if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
-    RatioReporter r;
-    benchmark::RunSpecifiedBenchmarks(&r);
+    MedianReporter r;
+    if (!runInterleaved(argc, argv, &r)) return 1;
     double frame = r.median["BM_DemoFrame"], floorFrame = r.median["BM_FloorFrame"];
     double block = r.median["BM_ModelBlock"], bare = r.median["BM_BareLoop"];
     if (frame > 0 && floorFrame > 0 && block > 0 && bare > 0) {
