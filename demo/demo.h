@@ -31,8 +31,8 @@ extern demoModel demo_models[];
 extern const char *model_mode_names[];
 int demo_model_count();
 // Loads an OBJ file as a fifth model and starts on it, drawn as GL_TRIANGLES; on
-// failure prints one line naming the file and returns false, leaving the stock four
-// and the panel's start.
+// failure (or when a file is loaded already) prints one line naming the file and
+// returns false, leaving the list and the panel's start as they were.
 bool add_model_file(const char *path);
 // add_model_file with GLSL_DEMO_MODEL, when it is set and not empty.
 void add_model_from_environment();

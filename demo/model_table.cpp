@@ -35,6 +35,12 @@ static modelFile userModel;
 static void drawUserModel() { sendModelFile(userModel, send_texcoords); }
 
 bool add_model_file(const char *path) {
+    // The table holds one model file: a second would replace the first one's data.
+    if (demo_model_count() == maxModels) {
+        printf("Cannot load the model %s: a model file is loaded already\n", path);
+        fflush(stdout);
+        return false;
+    }
     std::string why;
     if (!loadModelFile(path, &userModel, &why)) {
         printf("%s; going on with the stock models\n", why.c_str());

@@ -64,6 +64,17 @@ TEST_F(ModelTableGL, ModelFileIsTheFifthEntryNamedAfterItAndStartsOnIt) {
     // Already centred, at distance sqrt(3): every corner lands on the unit sphere.
     for (const CapturedVertex &c : v)
         EXPECT_NEAR(c.pos[0] * c.pos[0] + c.pos[1] * c.pos[1] + c.pos[2] * c.pos[2], 1.0, 1e-6);
+
+    // A second file is refused: the entry keeps its name and its model.
+    std::string other = makeTempDir() + "/other.obj";
+    writeFile(other, "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(add_model_file(other.c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Cannot load the model " + other + ": a model file is loaded already\n");
+    EXPECT_EQ(demo_model_count(), 5);
+    EXPECT_STREQ(demo_models[4].name, "tetra.obj");
+    EXPECT_EQ(captureVertices(demo_models[4].draw).size(), 12u);
 }
 
 }  // namespace
