@@ -12,16 +12,12 @@ install(TARGETS ruv ogl panel EXPORT oglTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
-# Public headers. ruv/ and ogl/ go by pattern, so that new public headers come along;
-# their internals are the *_internal.h files. The panel's helpers have no such suffix,
-# so its public headers are listed: panel.h, the three it includes and the key codes
-# its controls receive.
-foreach(dir ruv ogl)
+# Public headers, by pattern, so that new public headers come along; the internals are
+# the *_internal.h files.
+foreach(dir ruv ogl panel)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${dir} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
           FILES_MATCHING PATTERN "*.h" PATTERN "*_internal.h" EXCLUDE)
 endforeach()
-install(FILES panel/panel.h panel/arcball.h panel/list_items.h panel/text_edit.h panel/keys.h
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/panel)
 
 # The lighting demo and its default shader pair (and the lessons' pairs when present).
 # It reads the pair from its working directory: users copy them somewhere to edit.
