@@ -129,9 +129,20 @@ static bool fastMipmapType(int type) {
            type == GL_UNSIGNED_INT_8_8_8_8_REV;
 }
 
+// The scratch is written once per call on a fresh mapping, where every 4 KiB page costs a
+// fault; large ones ask for 2 MiB pages, which cuts that cost several times.
+static unsigned int *allocScratch(size_t bytes) {
+    const size_t hugePage = (size_t)2 << 20;
+    if (bytes < hugePage) return (unsigned int *)ogl_detail::allocate(bytes ? bytes : 4);
+    size_t rounded = (bytes + hugePage - 1) / hugePage * hugePage;
+    void *p = ogl_detail::allocate(rounded, hugePage);
+    if (p) madvise(p, rounded, MADV_HUGEPAGE);
+    return (unsigned int *)p;
+}
+
 // A source-sized scratch image; throws std::bad_alloc when it cannot be had.
 static unsigned char *allocScratchBytes(size_t bytes) {
-    void *p = ogl_detail::allocate(bytes);
+    void *p = allocScratch(bytes);
     if (!p) throw std::bad_alloc();
     return (unsigned char *)p;
 }
@@ -140,6 +151,8 @@ void oglUploadTexture2D(const unsigned char *src, int w, int h, oglTexture_t kin
                         int srcType, int internalFormat, int wrap, int target) {
     size_t pixels = (size_t)(w > 0 ? w : 0) * (size_t)(h > 0 ? h : 0);
     std::unique_ptr<unsigned char, void (*)(void *)> scratch(nullptr, free);
+    const unsigned char *raw = nullptr;  // a BGRA source the fast builder reorders as it filters
+    ogl_detail::PixelReorder reorder = nullptr;
     if (!src) {
         size_t bytes = pixelBytes(srcFormat, srcType);
         scratch.reset(allocScratchBytes(pixels * (bytes < 4 ? 4 : bytes)));
@@ -150,13 +163,15 @@ void oglUploadTexture2D(const unsigned char *src, int w, int h, oglTexture_t kin
         // the same layout as the byte type. A big-endian one stores A, R, G, B.
         bool bytesAreARGB = srcType == GL_UNSIGNED_INT_8_8_8_8_REV &&
                             __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
+        reorder = bytesAreARGB ? convertARGBtoRGBA : convertBGRAtoRGBA;
         scratch.reset(allocScratchBytes(pixels * 4));
-        for (int row = 0; row < h; row++) {
-            size_t offset = (size_t)row * w * 4;
-            if (bytesAreARGB)
-                convertARGBtoRGBA(scratch.get() + offset, src + offset, w);
-            else
-                convertBGRAtoRGBA(scratch.get() + offset, src + offset, w);
+        if (kind == oglTexture_mipmap && w == h) {
+            raw = src;  // the copy is made band by band with the chain
+        } else {
+            for (int row = 0; row < h; row++) {
+                size_t offset = (size_t)row * w * 4;
+                reorder(scratch.get() + offset, src + offset, w);
+            }
         }
         src = scratch.get();
         srcFormat = GL_RGBA;
@@ -169,6 +184,9 @@ void oglUploadTexture2D(const unsigned char *src, int w, int h, oglTexture_t kin
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (kind != oglTexture_mipmap)
         glTexImage2D(target, 0, internalFormat, w, h, 0, srcFormat, srcType, src);
+    else if (raw)
+        ogl_detail::buildFastMipmaps(target, internalFormat, w, w, srcFormat, srcType, raw,
+                                     ogl_detail::mipmapWorkers(w, w), reorder, (unsigned int *)src);
     else if (w == h && (srcFormat == GL_RGBA || srcFormat == GL_BGRA) && fastMipmapType(srcType))
         oglBuildFast2DMipmaps(target, internalFormat, w, w, srcFormat, srcType, src);
     else
@@ -265,17 +283,6 @@ void oglBuildFastRow(int n, const unsigned int *row0, const unsigned int *row1, 
         dest[i] = boxPixel(row0[2 * i], row0[2 * i + 1], row1[2 * i], row1[2 * i + 1]);
 }
 
-// The scratch is written once per call on a fresh mapping, where every 4 KiB page costs a
-// fault; large ones ask for 2 MiB pages, which cuts that cost several times.
-static unsigned int *allocScratch(size_t bytes) {
-    const size_t hugePage = (size_t)2 << 20;
-    if (bytes < hugePage) return (unsigned int *)ogl_detail::allocate(bytes ? bytes : 4);
-    size_t rounded = (bytes + hugePage - 1) / hugePage * hugePage;
-    void *p = ogl_detail::allocate(rounded, hugePage);
-    if (p) madvise(p, rounded, MADV_HUGEPAGE);
-    return (unsigned int *)p;
-}
-
 namespace ogl_detail {
 
 MipChain mipChain(int width, int height) {
@@ -316,7 +323,9 @@ void filterRows(const MipChain &c, const unsigned int *src, unsigned int *scratc
 // worker carries its band through those levels with no wait on the others.
 struct ChainJob {
     const MipChain *chain = nullptr;
-    const unsigned int *src = nullptr;
+    const unsigned int *src = nullptr;  // level 0 as filtered and uploaded
+    const unsigned char *raw = nullptr;  // with a reorder: level 0 as given, made into src
+    PixelReorder reorder = nullptr;
     unsigned int *scratch = nullptr;
     int bands = 0, bandRows = 0;
     int deep = 0;    // levels 1..deep go by bands, the rest on the calling thread
@@ -351,17 +360,38 @@ void notifyProgress(FilterPool &p) {
     p.progress.notify_all();
 }
 
+// Level-0 rows [first, last) of a reordering job, from raw into src.
+void reorderRows(const ChainJob &j, int first, int last) {
+    if (first >= last) return;
+    size_t at = (size_t)first * j.chain->width[0];
+    for (int row = first; row < last; row++, at += j.chain->width[0])
+        j.reorder((unsigned char *)(j.src + at), j.raw + at * 4, j.chain->width[0]);
+}
+
+void markDone(ChainJob &j, int n) {
+    if (j.done[n].fetch_add(1, std::memory_order_release) + 1 == j.bands) notifyProgress(pool());
+}
+
 void filterBand(ChainJob &j, int band) {
     const MipChain &c = *j.chain;
     for (int n = 1; n <= j.deep; n++) {
         int first = (int)(((long long)band * j.bandRows) >> n);
         int last = (int)std::min(((long long)(band + 1) * j.bandRows) >> n, (long long)c.height[n]);
-        // Bounded steps, so that a cancelled huge level stops soon.
+        // Bounded steps, so that a cancelled huge level stops soon. A reordering job makes
+        // each step's level-0 rows just before level 1 reads them, while they are in cache.
         for (int row = first; row < last; row += 64) {
             if (j.cancel.load(std::memory_order_relaxed)) return;
-            filterRows(c, j.src, j.scratch, n, row, std::min(row + 64, last));
+            int end = std::min(row + 64, last);
+            if (n == 1 && j.reorder) reorderRows(j, 2 * row, 2 * end);
+            filterRows(c, j.src, j.scratch, n, row, end);
         }
-        if (j.done[n].fetch_add(1, std::memory_order_release) + 1 == j.bands) notifyProgress(pool());
+        if (n == 1 && j.reorder) {
+            // The band's rows that no level-1 row reads: an odd last row, say.
+            long long bandEnd = std::min((long long)(band + 1) * j.bandRows, (long long)c.height[0]);
+            reorderRows(j, (int)std::max((long long)2 * last, (long long)band * j.bandRows), (int)bandEnd);
+            markDone(j, 0);
+        }
+        markDone(j, n);
     }
 }
 
@@ -451,12 +481,17 @@ void retireJob(FilterPool &p, ChainJob &j) {
 // Filters chain c from src into scratch and hands each level to take(n, pixels) on the
 // calling thread, in order, as soon as it is complete: level 0 at once, while workers
 // start on level 1. take returns false to stop the chain there.
+// With a reorder, src is level 0 as given and level0 receives it reordered; the bands
+// do that as they filter, and level 0 is taken once they all have.
 template <class Take>
-void runChain(const MipChain &c, const unsigned int *src, unsigned int *scratch, int workers, Take take) {
+void runChain(const MipChain &c, const void *src, unsigned int *scratch, int workers, Take take,
+              PixelReorder reorder = nullptr, unsigned int *level0 = nullptr) {
     int rows = c.height[0];
     ChainJob j;
     j.chain = &c;
-    j.src = src;
+    j.src = reorder ? level0 : (const unsigned int *)src;
+    j.raw = (const unsigned char *)src;
+    j.reorder = reorder;
     j.scratch = scratch;
     if (workers > 0 && c.levels > 1 && rows > 0) {
         int ideal = (rows + workers - 1) / workers;
@@ -471,12 +506,16 @@ void runChain(const MipChain &c, const unsigned int *src, unsigned int *scratch,
     FilterPool &p = pool();
     bool threaded = j.deep >= 1 && postJob(p, j);
 
-    bool go = take(0, src);
+    if (reorder && threaded)
+        waitLevel(p, j, 0);
+    else if (reorder)
+        reorderRows(j, 0, rows);
+    bool go = take(0, j.src);
     for (int n = 1; go && n < c.levels; n++) {
         if (threaded && n <= j.deep)
             waitLevel(p, j, n);
         else
-            filterRows(c, src, scratch, n, 0, c.height[n]);
+            filterRows(c, j.src, scratch, n, 0, c.height[n]);
         go = take(n, scratch + c.offset[n]);
     }
     if (threaded) {
@@ -515,8 +554,9 @@ int mipmapWorkers(int width, int height) {
     return std::max(0, std::min(n, usableCpus() - 1));
 }
 
-void filterMipChain(const MipChain &c, const unsigned int *src, unsigned int *scratch, int workers) {
-    runChain(c, src, scratch, workers, [](int, const unsigned int *) { return true; });
+void filterMipChain(const MipChain &c, const void *src, unsigned int *scratch, int workers,
+                    PixelReorder reorder, unsigned int *level0) {
+    runChain(c, src, scratch, workers, [](int, const unsigned int *) { return true; }, reorder, level0);
 }
 
 int mipmapPoolThreads() {
@@ -526,7 +566,7 @@ int mipmapPoolThreads() {
 }
 
 void buildFastMipmaps(int target, int internalFormat, int width, int height, int format, int type,
-                      const void *data, int workers) {
+                      const void *data, int workers, PixelReorder reorder, unsigned int *level0) {
     const MipChain c = mipChain(width, height);
     auto upload = [&](int n, const void *pixels) {
         glTexImage2D(target, n, internalFormat, c.width[n], c.height[n], 0, format, type, pixels);
@@ -551,7 +591,7 @@ void buildFastMipmaps(int target, int internalFormat, int width, int height, int
     } else {
         unsigned int *scratch = allocScratch(c.pixels * 4);
         if (!scratch) oglExit("oglBuildFast2DMipmaps", "out of memory for the mipmap levels");
-        runChain(c, (const unsigned int *)data, scratch, workers, upload);
+        runChain(c, data, scratch, workers, upload, reorder, level0);
         free(scratch);
     }
     if (fresh) glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, defaultMaxLevel);
