@@ -326,12 +326,14 @@ struct ChainJob {
     const unsigned int *src = nullptr;  // level 0 as filtered and uploaded
     const unsigned char *raw = nullptr;  // with a reorder: level 0 as given, made into src
     PixelReorder reorder = nullptr;
+    int chunks = 0;                // with a reorder: level 0 goes first, in chunks of chunkRows rows
+    std::atomic<int> nextChunk{0};
     unsigned int *scratch = nullptr;
     int bands = 0, bandRows = 0;
     int deep = 0;    // levels 1..deep go by bands, the rest on the calling thread
     int wanted = 0;  // pool threads 0..wanted-1 join
     std::atomic<int> nextBand{0};
-    std::atomic<int> done[maxMipLevels];  // bands finished with each level
+    std::atomic<int> done[maxMipLevels];  // bands finished with each level (chunks with level 0)
     std::atomic<bool> cancel{false};
     int active = 0;  // workers inside the job; the pool's mutex
 };
@@ -360,16 +362,31 @@ void notifyProgress(FilterPool &p) {
     p.progress.notify_all();
 }
 
+const int chunkRows = 64;
+
 // Level-0 rows [first, last) of a reordering job, from raw into src.
 void reorderRows(const ChainJob &j, int first, int last) {
-    if (first >= last) return;
     size_t at = (size_t)first * j.chain->width[0];
     for (int row = first; row < last; row++, at += j.chain->width[0])
         j.reorder((unsigned char *)(j.src + at), j.raw + at * 4, j.chain->width[0]);
 }
 
+bool levelReady(const ChainJob &j, int n) {
+    return j.done[n].load(std::memory_order_acquire) == (n == 0 ? j.chunks : j.bands);
+}
+
 void markDone(ChainJob &j, int n) {
-    if (j.done[n].fetch_add(1, std::memory_order_release) + 1 == j.bands) notifyProgress(pool());
+    if (j.done[n].fetch_add(1, std::memory_order_release) + 1 == (n == 0 ? j.chunks : j.bands))
+        notifyProgress(pool());
+}
+
+// Level 0 of a reordering job, shared out in chunks among all who arrive; until it is
+// complete no level 1 row can be filtered, nor level 0 uploaded.
+void reorderChunks(ChainJob &j) {
+    for (int k; (k = j.nextChunk.fetch_add(1)) < j.chunks;) {
+        reorderRows(j, k * chunkRows, std::min((k + 1) * chunkRows, j.chain->height[0]));
+        markDone(j, 0);
+    }
 }
 
 void filterBand(ChainJob &j, int band) {
@@ -377,23 +394,16 @@ void filterBand(ChainJob &j, int band) {
     for (int n = 1; n <= j.deep; n++) {
         int first = (int)(((long long)band * j.bandRows) >> n);
         int last = (int)std::min(((long long)(band + 1) * j.bandRows) >> n, (long long)c.height[n]);
-        // Bounded steps, so that a cancelled huge level stops soon. A reordering job makes
-        // each step's level-0 rows just before level 1 reads them, while they are in cache.
+        // Bounded steps, so that a cancelled huge level stops soon.
         for (int row = first; row < last; row += 64) {
             if (j.cancel.load(std::memory_order_relaxed)) return;
-            int end = std::min(row + 64, last);
-            if (n == 1 && j.reorder) reorderRows(j, 2 * row, 2 * end);
-            filterRows(c, j.src, j.scratch, n, row, end);
-        }
-        if (n == 1 && j.reorder) {
-            // The band's rows that no level-1 row reads: an odd last row, say.
-            long long bandEnd = std::min((long long)(band + 1) * j.bandRows, (long long)c.height[0]);
-            reorderRows(j, (int)std::max((long long)2 * last, (long long)band * j.bandRows), (int)bandEnd);
-            markDone(j, 0);
+            filterRows(c, j.src, j.scratch, n, row, std::min(row + 64, last));
         }
         markDone(j, n);
     }
 }
+
+void waitLevel(FilterPool &p, ChainJob &j, int n);
 
 void *workerMain(void *arg) {
     FilterPool &p = pool();
@@ -408,6 +418,7 @@ void *workerMain(void *arg) {
         if (index >= j->wanted) continue;
         j->active++;
         lock.unlock();
+        if (j->reorder) waitLevel(p, *j, 0);
         for (int band; (band = j->nextBand.fetch_add(1)) < j->bands;) filterBand(*j, band);
         lock.lock();
         // The last touch of the job: its caller may free it once active is 0.
@@ -455,11 +466,14 @@ bool postJob(FilterPool &p, ChainJob &j) {
     return true;
 }
 
+// Waits for level n of j, doing first whatever part of it no one has taken yet (all the
+// workers may be busy elsewhere on a loaded machine). Any thread in the job.
 void waitLevel(FilterPool &p, ChainJob &j, int n) {
-    auto ready = [&] { return j.done[n].load(std::memory_order_acquire) == j.bands; };
-    // Bands that no worker has taken yet (all of them busy elsewhere on a loaded machine)
-    // are filtered here rather than waited for.
-    for (int band; !ready() && (band = j.nextBand.fetch_add(1)) < j.bands;) filterBand(j, band);
+    auto ready = [&] { return levelReady(j, n); };
+    if (n == 0)
+        reorderChunks(j);
+    else
+        for (int band; !ready() && (band = j.nextBand.fetch_add(1)) < j.bands;) filterBand(j, band);
     // Levels follow each other within microseconds: a short spin saves a sleep and a wake.
     for (int spin = 0; spin < 2000 && !ready(); spin++) {
 #ifdef __SSE2__
@@ -481,8 +495,8 @@ void retireJob(FilterPool &p, ChainJob &j) {
 // Filters chain c from src into scratch and hands each level to take(n, pixels) on the
 // calling thread, in order, as soon as it is complete: level 0 at once, while workers
 // start on level 1. take returns false to stop the chain there.
-// With a reorder, src is level 0 as given and level0 receives it reordered; the bands
-// do that as they filter, and level 0 is taken once they all have.
+// With a reorder, src is level 0 as given and level0 receives it reordered, by the
+// workers and the calling thread together, before any level is filtered or taken.
 template <class Take>
 void runChain(const MipChain &c, const void *src, unsigned int *scratch, int workers, Take take,
               PixelReorder reorder = nullptr, unsigned int *level0 = nullptr) {
@@ -501,6 +515,7 @@ void runChain(const MipChain &c, const void *src, unsigned int *scratch, int wor
         j.bandRows = (ideal + (1 << align) - 1) >> align << align;
         j.bands = (rows + j.bandRows - 1) / j.bandRows;
         j.wanted = std::min(workers, j.bands);
+        if (reorder) j.chunks = (rows + chunkRows - 1) / chunkRows;
     }
     for (auto &d : j.done) d.store(0, std::memory_order_relaxed);
     FilterPool &p = pool();
