@@ -66,18 +66,31 @@ double seconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+long minorFaults() {
+    rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+// Page faults of the timed runs, per case: a fresh texture whose storage is new memory
+// takes one for every 4 KiB page.
+std::map<std::string, std::vector<double>> faultsPerRun;
+
 // One round of a case: a warm-up run, then the median of several timed runs, in ms.
 double timeCase(const Case &c) {
     const int runs = 9;
     c.run();
     c.after();
-    std::vector<double> t;
+    std::vector<double> t, faults;
     for (int i = 0; i < runs; i++) {
+        long before = minorFaults();
         double start = seconds();
         c.run();
         t.push_back((seconds() - start) * 1e3);
+        faults.push_back((double)(minorFaults() - before));
         c.after();
     }
+    faultsPerRun[c.name].push_back(median(faults));
     return median(t);
 }
 
@@ -175,12 +188,6 @@ void printSetting(int rounds, const char *how) {
            (int)cpus.size(), sysconf(_SC_NPROCESSORS_ONLN), ogl_detail::mipmapWorkers(side, side), rounds,
            how);
     printf("load average (1, 5, 15 min) at the start: %s\n", loadAverage().c_str());
-}
-
-long minorFaults() {
-    rusage u;
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_minflt;
 }
 
 // The first few fresh textures of a process get their storage from new memory, one page
@@ -397,11 +404,12 @@ int inProcessRun(int rounds) {
     oglCheck("mipmap bench");
     printf("load average at the end: %s\n", loadAverage().c_str());
 
-    printf("\n%-28s %10s %22s\n", "case", "median ms", "rounds' range");
+    printf("\n%-28s %10s %22s %12s\n", "case", "median ms", "rounds' range", "faults/run");
     for (const Case &c : cases) {
         const std::vector<double> &t = ms[c.name];
-        printf("%-28s %10.2f %10.2f to %8.2f\n", c.name.c_str(), median(t),
-               *std::min_element(t.begin(), t.end()), *std::max_element(t.begin(), t.end()));
+        printf("%-28s %10.2f %10.2f to %8.2f %12.0f\n", c.name.c_str(), median(t),
+               *std::min_element(t.begin(), t.end()), *std::max_element(t.begin(), t.end()),
+               median(faultsPerRun[c.name]));
     }
     printf("\n%-50s %7s %16s   %s\n", "ratio (per round)", "median", "range", "goal");
     for (const Ratio &q : ratios) printRatio(q, ms[q.num], ms[q.den]);
