@@ -9,7 +9,7 @@
 // With --cores, the GL cases run in child processes instead, in turn with every usable
 // core and pinned to two of them, and each figure is set beside its pinned twin.
 //
-//   scripts/with-display build/bin/mipmap_bench [rounds]          # default 7
+//   scripts/with-display build/bin/mipmap_bench [rounds [word]]   # default 7; only cases named with word
 //   scripts/with-display build/bin/mipmap_bench --cores [rounds]  # default 7 pairs
 #include <GL/glew.h>
 #include <GL/glu.h>
@@ -160,7 +160,7 @@ void printRatio(const Ratio &q, const std::vector<double> &num, const std::vecto
     printf("%-50s %6.2fx %6.2f to %6.2f", q.what, median(v), *std::min_element(v.begin(), v.end()),
            *std::max_element(v.begin(), v.end()));
     if (q.goal > 0)
-        printf("   %s %.1fx: %s in %d of %zu rounds", q.atMost ? "at most" : "at least", q.goal,
+        printf("   %s %.1fx: %s (met in %d of %zu rounds)", q.atMost ? "at most" : "at least", q.goal,
                2 * met > (int)v.size() ? "met" : "not met", met, v.size());
     printf("\n");
 }
@@ -339,7 +339,7 @@ int coresRun(int rounds) {
     return 0;
 }
 
-int inProcessRun(int rounds) {
+int inProcessRun(int rounds, const char *only) {
     using namespace ogl_detail;
     printSetting(rounds, "of 9 timed runs each");
     warmDriver(false);
@@ -376,6 +376,10 @@ int inProcessRun(int rounds) {
          [] {}, false},
     };
     cases.insert(cases.end(), more.begin(), more.end());
+    if (only)
+        cases.erase(std::remove_if(cases.begin(), cases.end(),
+                                   [&](const Case &c) { return c.name.find(only) == std::string::npos; }),
+                    cases.end());
     const Ratio ratios[] = {
         {"fast / uploads only, reused texture", "fast builder", "uploads only", 1.2, true},
         {"fast / uploads only, fresh texture", "fast builder, fresh", "uploads only, fresh", 1.3, true},
@@ -429,7 +433,7 @@ int main(int argc, char **argv) {
     openWindow(&argc, argv);
     if (child) return childRound(argc > 2 ? (unsigned)atoi(argv[2]) : 1);
     int rounds = argc > 1 ? atoi(argv[1]) : 7;
-    int status = inProcessRun(rounds < 1 ? 7 : rounds);
+    int status = inProcessRun(rounds < 1 ? 7 : rounds, argc > 2 ? argv[2] : nullptr);
     glDeleteTextures(1, &reused);
     return status;
 }
