@@ -151,7 +151,7 @@ void oglUploadTexture2D(const unsigned char *src, int w, int h, oglTexture_t kin
                         int srcType, int internalFormat, int wrap, int target) {
     size_t pixels = (size_t)(w > 0 ? w : 0) * (size_t)(h > 0 ? h : 0);
     std::unique_ptr<unsigned char, void (*)(void *)> scratch(nullptr, free);
-    const unsigned char *raw = nullptr;  // a BGRA source the fast builder reorders as it filters
+    const unsigned char *raw = nullptr;  // a BGRA source the fast builder's workers reorder
     ogl_detail::PixelReorder reorder = nullptr;
     if (!src) {
         size_t bytes = pixelBytes(srcFormat, srcType);
@@ -166,7 +166,7 @@ void oglUploadTexture2D(const unsigned char *src, int w, int h, oglTexture_t kin
         reorder = bytesAreARGB ? convertARGBtoRGBA : convertBGRAtoRGBA;
         scratch.reset(allocScratchBytes(pixels * 4));
         if (kind == oglTexture_mipmap && w == h) {
-            raw = src;  // the copy is made band by band with the chain
+            raw = src;  // the builder's workers and this thread make the copy together
         } else {
             for (int row = 0; row < h; row++) {
                 size_t offset = (size_t)row * w * 4;

@@ -31,8 +31,9 @@ typedef void (*PixelReorder)(unsigned char *dest, const unsigned char *src, int 
 
 // Filters levels 1.. of chain c from the level-0 pixels src into scratch (c.pixels
 // words), with the given number of workers from the shared pool (0: on this thread).
-// With a reorder, src is in the source layout: the same bands first reorder it into
-// level0 (c.width[0] * c.height[0] words), and the chain is filtered from there.
+// With a reorder, src is in the source layout: the workers and this thread first reorder
+// it into level0 (c.width[0] * c.height[0] words), in chunks of rows, and the chain is
+// filtered from there.
 // No GL. Any thread; while one call has the pool, another filters on its own thread.
 void filterMipChain(const MipChain &c, const void *src, unsigned int *scratch, int workers,
                     PixelReorder reorder = nullptr, unsigned int *level0 = nullptr);
