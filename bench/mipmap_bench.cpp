@@ -315,14 +315,14 @@ int coresRun(int rounds) {
         printf("%-28s %12.2f %12.2f %17.2fx\n", c.name.c_str(), median(a), median(b), median(v));
     }
     printf("\n%-50s %7s %16s   %s\n", "ratio (per pair of rounds)", "median", "range", "goal");
-    printRatio({"fast, reused: every core / two cores", "", "", 1.1, true}, ms[0]["fast builder"],
-               ms[1]["fast builder"]);
-    printRatio({"fast, fresh: every core / two cores", "", "", 1.1, true}, ms[0]["fast builder, fresh"],
-               ms[1]["fast builder, fresh"]);
-    printRatio({"uploads only, fresh: every core / two cores", "", "", 0, true},
-               ms[0]["uploads only, fresh"], ms[1]["uploads only, fresh"]);
-    printRatio({"oglTexture BGRA: every core / two cores", "", "", 0, true}, ms[0]["oglTexture, BGRA"],
-               ms[1]["oglTexture, BGRA"]);
+    // Each case with every core over the same case pinned to two.
+    const Ratio twins[] = {
+        {"fast, reused: every core / two cores", "fast builder", "fast builder", 1.1, true},
+        {"fast, fresh: every core / two cores", "fast builder, fresh", "fast builder, fresh", 1.1, true},
+        {"uploads only, fresh: every core / two cores", "uploads only, fresh", "uploads only, fresh", 0, true},
+        {"oglTexture BGRA: every core / two cores", "oglTexture, BGRA", "oglTexture, BGRA", 0, true},
+    };
+    for (const Ratio &q : twins) printRatio(q, ms[0][q.num], ms[1][q.den]);
     // Our own share: what the builder adds to the uploads it cannot avoid.
     printf("\nthe builder's own share, fast minus uploads only (median ms):\n");
     for (const char *how : {"", ", fresh"}) {
