@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 
 #include "ogl/alloc_internal.h"
 #include "ogl/controller.h"
@@ -178,10 +179,14 @@ bool ogl_detail::saveSnapshot(const char *file, const unsigned char *rgb, int w,
         written = false;
         why = errno;
     }
+    // Dropping the old picture's blocks can take ext4 tens of milliseconds when it was
+    // written recently; holding it open moves that to a thread of its own.
+    int previous = written && replacing ? open(file, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
     if (written && rename(temp.c_str(), file) != 0) {
         written = false;
         why = errno;
     }
+    if (previous >= 0) std::thread([previous] { close(previous); }).detach();
     if (!written) {
         unlink(temp.c_str());
         printf("Can't write file '%s': %s!\n", file, strerror(why));
