@@ -67,7 +67,7 @@ template <class Done> static void await(Done done) {
 
 // Writes bytes and waits until the reader has taken them all.
 static void feed(const uint8_t *bytes, size_t size) {
-    if (write(pty.master, bytes, size) != (ssize_t)size) abort();
+    if (!pty.send(bytes, size)) abort();
     await([] { return pending() == 0; });
 }
 

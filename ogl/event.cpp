@@ -198,8 +198,10 @@ static int open_joy() {
     int copy = fcntl(fd, F_DUPFD_CLOEXEC, 1);
     reader_fd.store(copy, std::memory_order_relaxed);
     pthread_t reader;
-    if (pthread_create(&reader, nullptr, joystick_thread, nullptr) == 0)
-        pthread_detach(reader);  // never joined
+    if (pthread_create(&reader, nullptr, joystick_thread, nullptr) == 0) {
+        pthread_setname_np(reader, "ogl joystick");  // for ps, debuggers and the tests
+        pthread_detach(reader);                      // never joined
+    }
     else if (copy >= 0)
         close(copy);  // no reader: the device stays open and the tables at rest
     atexit(close_joy);

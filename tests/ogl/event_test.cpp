@@ -99,7 +99,7 @@ protected:
         memcpy(record + 4, &v, sizeof v);
         record[6] = (unsigned char)type;
         record[7] = (unsigned char)number;
-        ASSERT_EQ(write(pty.master, record, sizeof record), (ssize_t)sizeof record);
+        ASSERT_TRUE(pty.send(record, sizeof record));
     }
 
     // Waits until the reader has taken every byte from the device and a little longer,
@@ -268,7 +268,7 @@ TEST_F(Joystick, EndOfTheStreamReleasesEverythingOnce) {
     send(AXIS, 0, 20000);
     ASSERT_TRUE(waitFor([] { return oglButton(5, "") && oglAxis(1, "") != 0.0f && repaintRequest() == -1; }));
     const unsigned char half[3] = {1, 2, 3};
-    ASSERT_EQ(write(pty.master, half, sizeof half), (ssize_t)sizeof half);
+    ASSERT_TRUE(pty.send(half, sizeof half));
     settle();
     pty.hangUp();
     EXPECT_TRUE(waitFor([] { return allSlotsAtRest() && repaintRequest() == 1; }));
