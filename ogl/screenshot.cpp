@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "ogl/alloc_internal.h"
@@ -186,7 +187,13 @@ bool ogl_detail::saveSnapshot(const char *file, const unsigned char *rgb, int w,
         written = false;
         why = errno;
     }
-    if (previous >= 0) std::thread([previous] { close(previous); }).detach();
+    if (previous >= 0) {
+        try {
+            std::thread([previous] { close(previous); }).detach();
+        } catch (const std::system_error &) {  // no thread to be had: close it here
+            close(previous);
+        }
+    }
     if (!written) {
         unlink(temp.c_str());
         printf("Can't write file '%s': %s!\n", file, strerror(why));

@@ -316,8 +316,7 @@ TEST_F(Joystick, ReaderStopsOnceTheJoystickIsClosed) {
     int threads = threadCount();
 
     close_joy();
-    // The reader, blocked in its read, wakes with this record and ends without using it.
-    send(BUTTON, 0, 1);
+    // The reader, waiting for the quiet device, sees it closed within its poll's timeout.
     EXPECT_TRUE(waitFor([&] { return threadCount() == threads - 1 && descriptorsOn(pty.path) == 1; }));
 
     // A query after close_joy finds the joystick untried and opens it anew.

@@ -73,13 +73,10 @@ TEST(JoystickDevice, ADeviceOfEndlessZeroesIsLeftAtRest) {
     EXPECT_EXIT(
         {
             ogl_detail::joySetDevicePath("/dev/zero");
-            int threads = threadCount();
             double cpu = cpuSeconds();
             oglButton(1, "first query");
-            if (!waitFor([&] { return threadCount() == threads + 1; }) &&
-                threadCount() != threads)  // the reader may be done already
-                _exit(2);
-            if (!waitFor([&] { return threadCount() == threads; })) _exit(3);  // it stays
+            if (!waitFor([] { return threadsNamed("ogl joystick") == 0; })) _exit(3);  // the reader stays
+            if (descriptorsOn("/dev/zero") != 1) _exit(2);  // the device stays open, as closed at exit
             if (!atRest()) _exit(4);
             if (repaintRequest() != 1) _exit(5);
             if (cpuSeconds() - cpu > 2.0) _exit(6);
