@@ -323,6 +323,7 @@ TEST_F(Joystick, ReaderStopsOnceTheJoystickIsClosed) {
     EXPECT_FALSE(oglButton(1, ""));
     EXPECT_TRUE(waitFor([&] { return threadCount() == threads; }));
     EXPECT_EQ(descriptorsOn(pty.path) - 1, libraryDescriptors);
+    pty.written = 0;  // the old reader had taken everything; the new one counts from 0
 }
 
 }  // namespace
