@@ -1,5 +1,5 @@
 // Fuzzes the joystick reader as the device feeds it: a byte stream of event records
-// written into a FIFO in chunks of fuzzed sizes, each chunk taken by the reader before
+// written into a pseudo-terminal (a character device, as a joystick is) in chunks of fuzzed sizes, each chunk taken by the reader before
 // the next is written, so records arrive split across reads in every way. Once the
 // reader has handled the stream, its button and axis tables and the repaint request
 // must be what an independent decoder of the stream (the kernel's js_event layout and
@@ -23,10 +23,11 @@
 
 #include "ogl/event.h"
 #include "ogl/event_internal.h"
+#include "tests/support/pseudo_terminal.h"
 
 static_assert(sizeof(js_event) == 8, "the device's record");
 
-static int writer = -1;  // our end of the FIFO the library reads as its device
+static PseudoTerminal pty;  // the library reads its device side
 
 // The slot of device axis n (0..30), as the library documents it.
 static const int axisSlots[31] = {1,  2,  3,  4,  4,  3,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
@@ -47,15 +48,13 @@ struct Decoded {
             axes[axisSlots[e.number]] = (float)(e.value * (1.0 / 32767.0));
         else if (e.type == JS_EVENT_BUTTON)
             buttons[e.number + 1] = e.value != 0;
-        // Initial-state and unknown events change nothing.
+        // Initial-state and unknown events change nothing. (The reader leaves a device
+        // after 4096 unknown records in a row; an input of libFuzzer's default largest
+        // size, 4096 bytes, holds 512.)
     }
 };
 
-static size_t pending() {
-    int n = 0;
-    ioctl(writer, FIONREAD, &n);
-    return (size_t)n;
-}
+static size_t pending() { return (size_t)pty.unread(); }
 
 // Spins until done() holds; a reader that never gets there is a failure, not a hang.
 template <class Done> static void await(Done done) {
@@ -68,7 +67,7 @@ template <class Done> static void await(Done done) {
 
 // Writes bytes and waits until the reader has taken them all.
 static void feed(const uint8_t *bytes, size_t size) {
-    if (write(writer, bytes, size) != (ssize_t)size) abort();
+    if (!pty.send(bytes, size)) abort();
     await([] { return pending() == 0; });
 }
 
@@ -84,16 +83,10 @@ static void waitForAxis31(float position) {
 }
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    char dir[] = "/tmp/joystick-fuzz-XXXXXX";
-    if (!mkdtemp(dir)) abort();
-    std::string fifo = std::string(dir) + "/js0";
-    if (mkfifo(fifo.c_str(), 0600) != 0) abort();
-    writer = open(fifo.c_str(), O_RDWR);  // so that neither side's open waits
-    ogl_detail::joySetDevicePath(fifo.c_str());
-    oglButton(1, "");  // opens the FIFO and starts the reader
-    unlink(fifo.c_str());
-    rmdir(dir);
-    return writer < 0 ? -1 : 0;
+    if (!pty.open()) abort();
+    ogl_detail::joySetDevicePath(pty.path.c_str());
+    oglButton(1, "");  // opens the device and starts the reader
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

@@ -10,11 +10,13 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <pthread.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -110,6 +112,15 @@ static void pauseAfterFailedRead() {
     nanosleep(&ten_ms, nullptr);
 }
 
+// A joystick sends only button and axis records (1 and 2, with 0x80 on the initial
+// ones); a device that sends this many others in a row is no joystick (/dev/zero, say).
+static const int maxStrangeRecords = 4096;
+
+static bool joystickRecord(const unsigned char record[8]) {
+    unsigned char type = record[6] & 0x7f;
+    return type == 1 || type == 2;
+}
+
 extern "C" void *joystick_thread(void *) {
     int own = reader_fd.load(std::memory_order_relaxed);
     int fd = joy_fd.load(std::memory_order_relaxed);
@@ -121,32 +132,41 @@ extern "C" void *joystick_thread(void *) {
     fflush(stdout);
 
     unsigned char record[8];
-    size_t got = 0;         // a pipe may hand over a record in pieces
+    size_t got = 0;         // a device may hand over a record in pieces
     bool released = false;  // the tables were let go since the last data
+    int strange = 0;        // records in a row that no joystick sends
     for (;;) {
-        ssize_t n = read(own, record + got, sizeof record - got);
+        // The descriptor does not block; poll waits for data, and wakes now and then to
+        // see whether close_joy has run.
+        struct pollfd wait = {own, POLLIN, 0};
+        int ready = poll(&wait, 1, 250);
         // Once close_joy has run (or the device was opened anew) this reader is done.
         if (joy_fd.load(std::memory_order_relaxed) != fd) break;
+        if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
+        ssize_t n = ready < 0 ? -1 : read(own, record + got, sizeof record - got);
         if (n > 0) {
             released = false;
             got += (size_t)n;
-            if (got == sizeof record) {
-                ogl_detail::joyHandleEvent(record);
-                got = 0;
+            if (got < sizeof record) continue;
+            got = 0;
+            strange = joystickRecord(record) ? 0 : strange + 1;
+            if (strange == maxStrangeRecords) {
+                joyReleaseAll();  // as at the end of the stream, and leave the device alone
+                break;
             }
-        } else if (n < 0 && errno == EINTR) {
+            ogl_detail::joyHandleEvent(record);
+        } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
             continue;
         } else {
             // End of file or a failing (say, unplugged) device: nobody can release what
             // is held, so let go of everything once, and drop half a record. Every read
-            // now returns at once, so wait a little instead of spinning.
+            // and poll now returns at once, so wait a little instead of spinning.
             if (!released) {
                 joyReleaseAll();
                 released = true;
             }
             got = 0;
             pauseAfterFailedRead();
-            continue;
         }
     }
     close(own);
@@ -162,17 +182,26 @@ extern "C" void close_joy(void) {
 }
 
 static int open_joy() {
-    int fd = open(joy_device, O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO put in the device's place would wait for a writer for
+    // ever. Only a character device can be a joystick.
+    int fd = open(joy_device, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd <= 0) {
         if (fd == 0) close(fd);
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+        close(fd);
         return -1;
     }
     joy_fd.store(fd, std::memory_order_relaxed);  // the reader looks for it when it starts
     int copy = fcntl(fd, F_DUPFD_CLOEXEC, 1);
     reader_fd.store(copy, std::memory_order_relaxed);
     pthread_t reader;
-    if (pthread_create(&reader, nullptr, joystick_thread, nullptr) == 0)
-        pthread_detach(reader);  // never joined
+    if (pthread_create(&reader, nullptr, joystick_thread, nullptr) == 0) {
+        pthread_setname_np(reader, "ogl joystick");  // for ps, debuggers and the tests
+        pthread_detach(reader);                      // never joined
+    }
     else if (copy >= 0)
         close(copy);  // no reader: the device stays open and the tables at rest
     atexit(close_joy);

@@ -27,8 +27,10 @@ bool oglKey(char key, const char *description);
 
 // True while joystick button slot `button` (1..31) is down; false outside 0..31. The
 // first oglButton or oglAxis call opens the device and starts the reader thread, which
-// runs until exit; a device that does not open is not tried again and every query then
-// gives false or 0. Main thread only (the first call is not safe to race).
+// runs until exit; a device that does not open, or is not a character device, is not
+// tried again and every query then gives false or 0. Never blocks. A device that sends
+// no joystick records (4096 other records in a row) is left, all controls at rest, as
+// at its end. Main thread only (the first call is not safe to race).
 bool oglButton(int button, const char *description);
 
 // Position of joystick axis slot `axis` (1..31), about -1..1; 0 outside 0..31. Opens

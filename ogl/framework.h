@@ -74,11 +74,13 @@ void oglEndFrame();
 
 // Renders the scene as a w x h picture, each pixel the mean of aa x aa samples, in
 // window-sized tiles through oglStartFrame and the installed drawable, and writes it as
-// a binary PPM to file. Progress goes to standard output. A file that cannot be created
-// or written, an output buffer that cannot be allocated, and a call that cannot be
-// tiled (w, h or aa not positive, aa above a tile side) are reported there and the
-// program goes on. Needs oglEventloop's controller and drawable. Memory: w*h*3 bytes
-// plus one tile.
+// a binary PPM to file. The file is replaced only once the new one is whole; a target
+// that is not a regular file is refused. Progress goes to standard output. A file that
+// cannot be created or written, an output buffer that cannot be allocated, and a call
+// that cannot be tiled (sizes negative, aa not positive, tiles under 16 pixels or
+// smaller than aa, more than 65536 tiles) are reported there and the program goes on;
+// a 0 x 0 picture is a file of the header only. Needs oglEventloop's controller and
+// drawable. Memory: w*h*3 bytes plus one tile.
 void oglScreenshot(int w, int h, int aa, const char *file);
 
 #endif

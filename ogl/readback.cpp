@@ -92,18 +92,24 @@ unsigned char *oglReadback::getData() {
     return data;
 }
 
+// Makes the display texture fit the rectangle and kind, re-creating it when either
+// changed. True when it did; the new texture is then bound to GL_TEXTURE_2D.
+static bool fitTexture(oglReadback &rb) {
+    int tw = roundUp(rb.w), th = roundUp(rb.h);
+    if (rb.tex && tw == rb.texW && th == rb.texH && rb.texType == rb.type) return false;
+    delete rb.tex;
+    rb.tex = nullptr;
+    rb.texW = tw;
+    rb.texH = th;
+    rb.texType = rb.type;
+    // No source: the upload makes a scratch image of undefined contents and frees it.
+    rb.tex = new oglTexture(nullptr, tw, th, oglTexture_linear, rb.glFormat, rb.glType, rb.texFormat,
+                            GL_CLAMP_TO_EDGE, GL_TEXTURE_2D);
+    return true;
+}
+
 oglTexture *oglReadback::getTex() {
-    int tw = roundUp(w), th = roundUp(h);
-    if (!tex || tw != texW || th != texH || texType != type) {
-        delete tex;
-        tex = nullptr;
-        texW = tw;
-        texH = th;
-        texType = type;
-        // No source: the upload makes a scratch image of undefined contents and frees it.
-        tex = new oglTexture(nullptr, tw, th, oglTexture_linear, glFormat, glType, texFormat,
-                             GL_CLAMP_TO_EDGE, GL_TEXTURE_2D);
-    }
+    fitTexture(*this);
     glBindTexture(GL_TEXTURE_2D, tex->handle);
     if (uploadFromData) {
         const unsigned char *pixels = getData();
@@ -129,6 +135,19 @@ void oglReadback::show() {
         else if (type == stencilBuffer)
             normalizeColor(getData(), w, h, 255);
     }
+    // The texture is made and filled (from the stretched copy) before the attribute
+    // push: filling or re-creating it while the stack holds the texture state makes the
+    // driver keep memory it never gives back, about half a megabyte each time the view
+    // changes in a 1000 x 700 window. A stencil read keeps filling from data afterwards,
+    // since GL cannot copy stencil to a texture.
+    GLint callerTexture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &callerTexture);
+    GLuint before = tex ? tex->handle : 0;
+    bool wasFromData = uploadFromData;
+    uploadFromData = true;
+    oglTexture *shown = getTex();
+    uploadFromData = wasFromData;
+
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -141,11 +160,7 @@ void oglReadback::show() {
     glEnable(GL_TEXTURE_2D);
     glColor4f(1, 1, 1, 1);
 
-    // The texture is filled from the (stretched) copy for this draw only; a stencil read
-    // keeps filling from data afterwards, since GL cannot copy stencil to a texture.
-    bool wasFromData = uploadFromData;
-    uploadFromData = true;
-    glBindTexture(GL_TEXTURE_2D, getTex()->handle);
+    glBindTexture(GL_TEXTURE_2D, shown->handle);
     oglTextureType(oglTexture_linear, GL_TEXTURE_2D);
     float s = (float)w / (float)texW;
     float t = (float)h / (float)texH;
@@ -159,8 +174,10 @@ void oglReadback::show() {
     glTexCoord2f(s, t);
     glVertex3f((float)w, (float)h, 0);
     glEnd();
-    uploadFromData = wasFromData;
     glPopAttrib();
+    // The caller's texture bound again, unless it was the one just replaced.
+    bool replaced = before != 0 && before != shown->handle;
+    glBindTexture(GL_TEXTURE_2D, replaced && (GLuint)callerTexture == before ? 0 : (GLuint)callerTexture);
 }
 
 int roundUp(int n) {

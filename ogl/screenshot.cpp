@@ -2,10 +2,17 @@
 // in window-sized tiles through the normal frame set-up, each tile box-filtered into
 // the output at once, so only the output and one tile are ever held.
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <system_error>
+#include <thread>
 
 #include "ogl/alloc_internal.h"
 #include "ogl/controller.h"
@@ -22,11 +29,51 @@ int tileSide(int windowSide) {
     return t;
 }
 
-const char *snapshotRefusal(int w, int h, int aa, int tw, int th) {
-    if (w <= 0 || h <= 0) return "the size must be positive";
+static long long tileCount(int w, int h, int aa, int tw, int th) {
+    long long ow = tw / aa, oh = th / aa;
+    return ((w + ow - 1) / ow) * ((h + oh - 1) / oh);
+}
+
+const char *snapshotRefusal(int w, int h, int aa, int tw, int th, char *buf, size_t size) {
+    if (w < 0 || h < 0) return "the size must not be negative";
     if (aa <= 0) return "the antialiasing factor must be positive";
-    if (aa > tw || aa > th) return "the antialiasing factor is larger than a tile side (the window is too small)";
     if (w > INT_MAX / aa || h > INT_MAX / aa) return "the enlarged image is too large";
+    if (w == 0 || h == 0) return nullptr;  // a header and no pixels: no tiles to render
+    if (aa > maxTileSide) return "the antialiasing factor is larger than the largest tile (1024)";
+
+    // The smallest tiles that would do, grown from the least side in powers of two;
+    // a window at least that large gets at least such tiles.
+    int mw = minTileSide, mh = minTileSide;
+    while (mw < aa) mw *= 2;
+    while (mh < aa) mh *= 2;
+    while (tileCount(w, h, aa, mw, mh) > maxTiles && (mw < maxTileSide || mh < maxTileSide)) {
+        if (mw <= mh && mw < maxTileSide)
+            mw *= 2;
+        else
+            mh *= 2;
+    }
+    if (tileCount(w, h, aa, mw, mh) > maxTiles) {
+        snprintf(buf, size, "it would take %lld tiles even of %d x %d, more than %d", tileCount(w, h, aa, mw, mh),
+                 maxTileSide, maxTileSide, maxTiles);
+        return buf;
+    }
+    if (tw < minTileSide || th < minTileSide) {
+        snprintf(buf, size, "its tiles would be %d x %d pixels, under %d; the window must be at least %d x %d pixels",
+                 tw, th, minTileSide, mw, mh);
+        return buf;
+    }
+    if (aa > tw || aa > th) {
+        snprintf(buf, size,
+                 "the antialiasing factor is larger than a tile side (%d x %d); the window must be at least %d x %d "
+                 "pixels",
+                 tw, th, mw, mh);
+        return buf;
+    }
+    if (long long n = tileCount(w, h, aa, tw, th); n > maxTiles) {
+        snprintf(buf, size, "it would take %lld tiles of %d x %d, more than %d; the window must be at least %d x %d pixels",
+                 n, tw, th, maxTiles, mw, mh);
+        return buf;
+    }
     return nullptr;
 }
 
@@ -90,9 +137,75 @@ bool writePPM(FILE *f, const unsigned char *rgb, int w, int h) {
 
 using namespace ogl_detail;
 
+// Where a snapshot is written before it replaces file: a dot name beside it that no one
+// takes for a picture.
+static std::string partialPath(const char *file) {
+    const char *slash = strrchr(file, '/');
+    std::string folder = slash ? std::string(file, (size_t)(slash + 1 - file)) : std::string();
+    return folder + "." + (slash ? slash + 1 : file) + ".partial";
+}
+
+static void cannotCreate(const char *file, const char *reason) {
+    printf("Can't create file '%s'!\n", file);
+    printf("Reason: %s\n", reason);
+}
+
+bool ogl_detail::saveSnapshot(const char *file, const unsigned char *rgb, int w, int h) {
+    // Opening a FIFO or a device could block or never end; a folder cannot be replaced.
+    struct stat old;
+    bool replacing = stat(file, &old) == 0;
+    if (replacing && !S_ISREG(old.st_mode)) {
+        cannotCreate(file, "it exists and is not a regular file");
+        return false;
+    }
+    std::string temp = partialPath(file);
+    unlink(temp.c_str());  // what a snapshot killed while writing left behind
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        cannotCreate(file, strerror(errno));
+        return false;
+    }
+    if (replacing) fchmod(fd, old.st_mode & 07777);  // the new picture keeps the old one's permissions
+    FILE *f = fdopen(fd, "wb");
+    if (!f) {
+        int why = errno;
+        close(fd);
+        unlink(temp.c_str());
+        cannotCreate(file, strerror(why));
+        return false;
+    }
+    bool written = writePPM(f, rgb, w, h);
+    int why = errno;
+    if (fclose(f) != 0 && written) {
+        written = false;
+        why = errno;
+    }
+    // Dropping the old picture's blocks can take ext4 tens of milliseconds when it was
+    // written recently; holding it open moves that to a thread of its own.
+    int previous = written && replacing ? open(file, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (written && rename(temp.c_str(), file) != 0) {
+        written = false;
+        why = errno;
+    }
+    if (previous >= 0) {
+        try {
+            std::thread([previous] { close(previous); }).detach();
+        } catch (const std::system_error &) {  // no thread to be had: close it here
+            close(previous);
+        }
+    }
+    if (!written) {
+        unlink(temp.c_str());
+        printf("Can't write file '%s': %s!\n", file, strerror(why));
+        return false;
+    }
+    return true;
+}
+
 void oglScreenshot(int w, int h, int aa, const char *file) {
     int tw = tileSide(myCfg.width), th = tileSide(myCfg.height);
-    if (const char *why = snapshotRefusal(w, h, aa, tw, th)) {
+    char reason[200];
+    if (const char *why = snapshotRefusal(w, h, aa, tw, th, reason, sizeof reason)) {
         printf("Can't make a %d x %d pixel %d-way antialiased snapshot in a %d x %d window: %s!\n", w, h, aa,
                myCfg.width, myCfg.height, why);
         fflush(stdout);
@@ -104,7 +217,7 @@ void oglScreenshot(int w, int h, int aa, const char *file) {
     printf("Rendering %d x %d (pre-AA) snapshot in pieces of size %d x %d \n", W, H, tw, th);
     int ow = tw / aa, oh = th / aa;
     size_t bytes = (size_t)w * h * 3;
-    unsigned char *out = (unsigned char *)ogl_detail::allocate(bytes);
+    unsigned char *out = (unsigned char *)ogl_detail::allocate(bytes ? bytes : 1);
     if (!out) {
         printf("Can't allocate %zu bytes for the %d x %d snapshot; nothing written to '%s'!\n", bytes, w, h, file);
         fflush(stdout);
@@ -128,25 +241,8 @@ void oglScreenshot(int w, int h, int aa, const char *file) {
         }
     }
 
-    FILE *f = fopen(file, "wb");
-    if (!f) {
-        printf("Can't create file '%s'!\n", file);
-        fflush(stdout);
-        free(out);
-        return;
-    }
-    bool written = writePPM(f, out, w, h);
-    int writeErrno = errno;
-    if (fclose(f) != 0 && written) {
-        written = false;
-        writeErrno = errno;
-    }
+    bool saved = saveSnapshot(file, out, w, h);
     free(out);
-    if (!written) {
-        printf("Can't write file '%s': %s!\n", file, strerror(writeErrno));
-        fflush(stdout);
-        return;
-    }
-    printf("Wrote %d x %d pixel %d-way antialiased image to '%s'\n", w, h, aa, file);
+    if (saved) printf("Wrote %d x %d pixel %d-way antialiased image to '%s'\n", w, h, aa, file);
     fflush(stdout);  // whoever watches the console sees the snapshot finished
 }

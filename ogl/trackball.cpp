@@ -54,7 +54,7 @@ bool twistAngle(int x, int y, int lastX, int lastY, int W, int H, double &t) {
 
 double zoomFactor(double ry) {
     double f = 1 + ry;
-    return f < minZoomFactor ? minZoomFactor : f;
+    return f <= 0 ? minZoomFactor : f;
 }
 
 }  // namespace ogl_detail

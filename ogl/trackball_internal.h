@@ -10,9 +10,9 @@ namespace ogl_detail {
 // What a drag does (oglTrackballController::dragMode).
 enum { dragNone = 0, dragRotate = 1, dragZoom = 2, dragTwist = 3 };
 
-// The smallest factor one zoom drag step may scale the distance by. The plain factor
-// 1 + ry reaches 0 at a downward jump of 500 px (5000 px with the slow toggle) between
-// two motion events and would put the eye on or behind the centre.
+// What a zoom drag step scales the distance by when the plain factor 1 + ry is zero or
+// less: a downward jump of 500 px or more (5000 px with the slow toggle) between two
+// motion events, which would put the eye on or behind the centre.
 constexpr double minZoomFactor = 0.01;
 
 // ortho(), then X, Y and Z each divided by its own length, in that order.
@@ -36,7 +36,8 @@ void twistAxes(ruv::Axes3d &axes, double t);
 bool twistAngle(int x, int y, int lastX, int lastY, int W, int H, double &t);
 
 // Distance factor of a zoom drag step of ry (pixels times the pixel factor, up
-// positive): 1 + ry, but never below minZoomFactor, so the distance stays positive.
+// positive): 1 + ry, or minZoomFactor where that is zero or less, so the distance stays
+// positive.
 double zoomFactor(double ry);
 
 }  // namespace ogl_detail

@@ -1,8 +1,10 @@
-// Key toggles, and the joystick reader fed through a FIFO that stands in for the device.
+// Key toggles, and the joystick reader fed through a pseudo-terminal that stands in for
+// the device (a character device, as a joystick is).
 //
 // The joystick is opened by the first query and then stays open for the whole process,
-// so the tests share one FIFO: the suite opens it once, and every test leaves all
-// controls at rest for the next.
+// so the tests share one device: the suite opens it once, and every test leaves all
+// controls at rest for the next. A test that hangs the device up puts a new one in its
+// place.
 #include <fcntl.h>
 #include <stdint.h>
 #include <string.h>
@@ -20,6 +22,7 @@
 #include "ogl/event.h"
 #include "ogl/event_internal.h"
 #include "tests/ogl/process_probe.h"
+#include "tests/support/pseudo_terminal.h"
 #include "tests/support/temp_files.h"
 
 TEST(Toggles, FlipPerKeyCodeTakenAsUnsigned) {
@@ -49,22 +52,17 @@ bool allSlotsAtRest() {
 
 class Joystick : public ::testing::Test {
 protected:
-    static std::string fifo;
-    static int writer;             // our end of the FIFO, open for reading and writing
+    static PseudoTerminal pty;
     static int threadsBefore;      // before the first query
     static int threadsAfter;       // once the reader had started
     static std::string firstLine;  // what the reader printed when it started
 
     static void SetUpTestSuite() {
-        fifo = makeTempDir() + "/js0";
-        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-        // Read-write, so that neither our open nor the library's blocks for a partner.
-        writer = open(fifo.c_str(), O_RDWR);
-        ASSERT_GT(writer, 0);
-        ogl_detail::joySetDevicePath(fifo.c_str());
+        ASSERT_TRUE(pty.open()) << "no pseudo-terminal";
+        ogl_detail::joySetDevicePath(pty.path.c_str());
 
         // The reader prints one line when it starts; catch it in a file.
-        std::string log = fifo + ".stdout";
+        std::string log = makeTempDir() + "/stdout";
         int logFd = open(log.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
         fflush(stdout);
         int savedStdout = dup(1);
@@ -82,23 +80,32 @@ protected:
         close(logFd);
     }
 
+    // A new device in place of one that was hung up or left; its reader runs when this
+    // returns.
+    static void replaceDevice() {
+        close_joy();
+        ASSERT_TRUE(waitFor([&] { return threadCount() == threadsAfter - 1; })) << "the old reader goes on";
+        pty.close();
+        ASSERT_TRUE(pty.open());
+        ogl_detail::joySetDevicePath(pty.path.c_str());
+        fflush(stdout);
+        oglButton(1, "opens the new device");
+        ASSERT_TRUE(waitFor([&] { return threadCount() == threadsAfter; })) << "no new reader";
+    }
+
     static void send(int type, int number, int value) {
         unsigned char record[8] = {0x10, 0x20, 0x30, 0x40};  // time: never looked at
         int16_t v = (int16_t)value;
         memcpy(record + 4, &v, sizeof v);
         record[6] = (unsigned char)type;
         record[7] = (unsigned char)number;
-        ASSERT_EQ(write(writer, record, sizeof record), (ssize_t)sizeof record);
+        ASSERT_TRUE(pty.send(record, sizeof record));
     }
 
-    // Waits until the reader has taken every byte from the FIFO and a little longer, so
-    // that what it did with the last record shows. For checks that nothing changed.
+    // Waits until the reader has taken every byte from the device and a little longer,
+    // so that what it did with the last record shows. For checks that nothing changed.
     static void settle() {
-        EXPECT_TRUE(waitFor([] {
-            int pending = 0;
-            ioctl(writer, FIONREAD, &pending);
-            return pending == 0;
-        }));
+        EXPECT_TRUE(waitFor([] { return pty.unread() == 0; }));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 
@@ -113,8 +120,7 @@ protected:
     }
 };
 
-std::string Joystick::fifo;
-int Joystick::writer = -1;
+PseudoTerminal Joystick::pty;
 int Joystick::threadsBefore = 0;
 int Joystick::threadsAfter = 0;
 std::string Joystick::firstLine;
@@ -126,14 +132,14 @@ TEST_F(Joystick, FirstQueryOpensTheDeviceOnceAndStartsOneReader) {
     ASSERT_TRUE(std::regex_match(firstLine, m,
                                  std::regex("Joystick thread running, joystick opened as FD (\\d+)\n")))
         << firstLine;
-    EXPECT_EQ(descriptorTarget(std::stoi(m[1])), fifo);
+    EXPECT_EQ(descriptorTarget(std::stoi(m[1])), pty.path);
 
-    int openOnDevice = descriptorsOn(fifo);
+    int openOnDevice = descriptorsOn(pty.path);
     for (int i = 0; i < 100; i++) {
         oglButton(5, "Zoom in");
         oglAxis(1, "X camera rotation");
     }
-    EXPECT_EQ(descriptorsOn(fifo), openOnDevice);
+    EXPECT_EQ(descriptorsOn(pty.path), openOnDevice);
     EXPECT_EQ(threadCount(), threadsAfter);
 }
 
@@ -240,16 +246,17 @@ double processCpuSeconds() {
     return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
-TEST_F(Joystick, ReaderWaitsOutEndOfFileWithoutSpinning) {
-    // With its only writer gone the FIFO reports end of file on every read.
-    close(writer);
-    double before = processCpuSeconds();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_LT(processCpuSeconds() - before, 0.2) << "the reader spins on end of file";
+TEST_F(Joystick, ReaderWaitsOutQuietAndHungUpDevicesWithoutSpinning) {
+    // Quiet, the device (which does not block) has nothing to read; hung up, it fails
+    // every read and every poll at once.
+    for (bool hungUp : {false, true}) {
+        if (hungUp) pty.hangUp();
+        double before = processCpuSeconds();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_LT(processCpuSeconds() - before, 0.2) << (hungUp ? "hung up" : "quiet") << ": the reader spins";
+    }
 
-    // A writer that comes back is heard again.
-    writer = open(fifo.c_str(), O_RDWR);
-    ASSERT_GT(writer, 0);
+    replaceDevice();
     send(BUTTON, 0, 1);
     EXPECT_TRUE(waitFor([] { return oglButton(1, ""); }));
 }
@@ -261,9 +268,9 @@ TEST_F(Joystick, EndOfTheStreamReleasesEverythingOnce) {
     send(AXIS, 0, 20000);
     ASSERT_TRUE(waitFor([] { return oglButton(5, "") && oglAxis(1, "") != 0.0f && repaintRequest() == -1; }));
     const unsigned char half[3] = {1, 2, 3};
-    ASSERT_EQ(write(writer, half, sizeof half), (ssize_t)sizeof half);
+    ASSERT_TRUE(pty.send(half, sizeof half));
     settle();
-    close(writer);
+    pty.hangUp();
     EXPECT_TRUE(waitFor([] { return allSlotsAtRest() && repaintRequest() == 1; }));
 
     int served = 1;  // as the idle callback serves the request
@@ -272,26 +279,51 @@ TEST_F(Joystick, EndOfTheStreamReleasesEverythingOnce) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(repaintRequest(), 0) << "one last repaint, not one per failed read";
 
-    writer = open(fifo.c_str(), O_RDWR);
-    ASSERT_GT(writer, 0);
+    replaceDevice();
     send(BUTTON, 2, 1);
-    EXPECT_TRUE(waitFor([] { return oglButton(3, ""); })) << "the half record was kept";
+    EXPECT_TRUE(waitFor([] { return oglButton(3, ""); }));
+}
+
+// A stream of records no joystick sends ends the reader's interest in the device once
+// there are 4096 of them in a row; fewer, between real records, are only dropped.
+TEST_F(Joystick, ADeviceThatSendsNoJoystickRecordsIsLeft) {
+    int threads = threadCount();
+    auto strange = [](int count) {
+        for (int i = 0; i < count; i++) send(0, 0, 1);
+    };
+    send(BUTTON, 4, 1);
+    strange(4095);
+    send(AXIS, 0, 20000);  // a real record: the count starts again
+    strange(4095);
+    ASSERT_TRUE(waitFor([] { return oglAxis(1, "") != 0.0f && pty.unread() == 0; }));
+    EXPECT_TRUE(oglButton(5, ""));
+    EXPECT_EQ(threadCount(), threads);
+
+    strange(1);  // the 4096th in a row
+    EXPECT_TRUE(waitFor([&] { return threadCount() == threads - 1; })) << "the reader stays";
+    EXPECT_TRUE(allSlotsAtRest());
+    EXPECT_EQ(repaintRequest(), 1);
+    send(BUTTON, 4, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(oglButton(5, "")) << "nobody reads the device any more";
+
+    replaceDevice();
 }
 
 TEST_F(Joystick, ReaderStopsOnceTheJoystickIsClosed) {
-    int libraryDescriptors = descriptorsOn(fifo) - 1;
+    int libraryDescriptors = descriptorsOn(pty.path) - 1;
     ASSERT_GT(libraryDescriptors, 0);
     int threads = threadCount();
 
     close_joy();
-    // The reader, blocked in its read, wakes with this record and ends without using it.
-    send(BUTTON, 0, 1);
-    EXPECT_TRUE(waitFor([&] { return threadCount() == threads - 1 && descriptorsOn(fifo) == 1; }));
+    // The reader, waiting for the quiet device, sees it closed within its poll's timeout.
+    EXPECT_TRUE(waitFor([&] { return threadCount() == threads - 1 && descriptorsOn(pty.path) == 1; }));
 
     // A query after close_joy finds the joystick untried and opens it anew.
     EXPECT_FALSE(oglButton(1, ""));
     EXPECT_TRUE(waitFor([&] { return threadCount() == threads; }));
-    EXPECT_EQ(descriptorsOn(fifo) - 1, libraryDescriptors);
+    EXPECT_EQ(descriptorsOn(pty.path) - 1, libraryDescriptors);
+    pty.written = 0;  // the old reader had taken everything; the new one counts from 0
 }
 
 }  // namespace

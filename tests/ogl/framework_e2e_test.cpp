@@ -217,6 +217,46 @@ TEST_F(FrameworkE2E, FrameRateLineAndDepthView) {
     EXPECT_EQ(brightest(0, 180, 150, 20), 0);
 }
 
+TEST_F(FrameworkE2E, BufferViewsLeakNothing) {
+    // Cycling the depth and stencil views, stretched and raw, under the frame-rate line
+    // re-creates and refills the display texture at every change of kind. What the
+    // driver keeps of that stays out of the sanitizer's sight (its allocations end in the
+    // driver, whose stacks are suppressed): so the resident size after a warm-up, and the
+    // live texture names, must stay flat. Without its quarantine the address sanitizer's allocator does not grow
+    // by itself.
+    const char *asan = getenv("ASAN_OPTIONS");
+    std::string saved = asan ? asan : "";
+    setenv("ASAN_OPTIONS", (saved + ":quarantine_size_mb=0").c_str(), 1);
+    start({"width=1000", "height=700", "stencil=1"});
+    setenv("ASAN_OPTIONS", saved.c_str(), 1);
+    if (!asan) unsetenv("ASAN_OPTIONS");
+
+    auto cycle = [&](int cycles) {
+        for (int done = 0; done < cycles; done += 10) {
+            std::string keys = at(256, 256) + " key --delay 8";  // time for a frame between keys
+            for (int i = 0; i < 10; i++) keys += " D S n";
+            xdo(keys);
+            int seen = 0;  // every key is taken before the next batch
+            for (std::string l = probe_.line(20); !l.empty() && (seen += startsWith(l, "key")) < 30; l = probe_.line(20)) {
+            }
+            ASSERT_EQ(seen, 30);
+        }
+    };
+    auto report = [&](long *kib, int *textures) {
+        probe_.send("report\nrepaint 1\n");
+        std::string l = until("report rss").back();
+        ASSERT_EQ(sscanf(l.c_str(), "report rss=%ld textures=%d", kib, textures), 2) << l;
+    };
+    long warm = 0, later = 0;
+    int texturesWarm = 0, texturesLater = 0;
+    cycle(20);
+    report(&warm, &texturesWarm);
+    cycle(200);
+    report(&later, &texturesLater);
+    EXPECT_EQ(texturesLater, texturesWarm) << "live texture names";
+    EXPECT_LT(later - warm, 16 * 1024) << "KiB grown over 200 cycles, from " << warm << " KiB";
+}
+
 TEST_F(FrameworkE2E, IdleServesRepaintRequests) {
     start({"width=300", "height=200"});
     // 1: one frame, and the request reads 0 while it draws; then quiet.

@@ -1,7 +1,8 @@
 // A framework application for the tests, run as a child process. Its controller and
 // drawable print every call they get, so a test can drive it with xdotool and read what
 // arrived. Lines on standard input play the joystick reader: "repaint N" stores N in the
-// repaint request; "sleep N" makes every later draw take N ms more.
+// repaint request; "sleep N" makes every later draw take N ms more; "report" makes the
+// next draw print the resident size and the number of live texture names.
 //
 //   framework_probe run [width=W] [height=H] [depth=0|1] [stencil=0|1] [fps=0|1]
 //                       [fullscreen=1] [noargs] [minimal] [GLUT options such as -geometry WxH]
@@ -21,6 +22,25 @@
 #include "tests/support/recording_controller.h"
 
 static std::atomic<int> drawSleepMs{0};
+static std::atomic<bool> reportAsked{false};
+
+static long residentKiB() {
+    long kib = -1;
+    char line[128];
+    FILE *f = fopen("/proc/self/status", "r");
+    while (f && fgets(line, sizeof line, f))
+        if (sscanf(line, "VmRSS: %ld", &kib) == 1) break;
+    if (f) fclose(f);
+    return kib;
+}
+
+// Texture names the context holds: names are handed out from 1 upwards and reused, so
+// a forgotten texture shows as a name that stays taken.
+static int liveTextureNames() {
+    int n = 0;
+    for (GLuint name = 1; name <= 4096; name++) n += glIsTexture(name) == GL_TRUE;
+    return n;
+}
 
 class ProbeScene : public RecordingDrawable {
 public:
@@ -30,6 +50,7 @@ public:
         if (ms > 0) usleep(ms * 1000);
         glColor3f(0.8f, 0.8f, 0.8f);
         glutSolidSphere(1.0, 24, 12);
+        if (reportAsked.exchange(false)) note("report rss=%ld textures=%d", residentKiB(), liveTextureNames());
         note("draw %d %d frame=%d req=%d avg=%.17g last=%.17g", camera.wid, camera.ht, ++frames,
              __atomic_load_n(&oglAsyncRepaintRequest, __ATOMIC_RELAXED), ogl_detail::avgTime, oglLastFrameTime);
     }
@@ -45,6 +66,9 @@ static void readCommands() {
         } else if (sscanf(line, "sleep %d", &n) == 1) {
             drawSleepMs = n;
             printf("sleeping %d\n", n);
+        } else if (!strncmp(line, "report", 6)) {
+            reportAsked = true;
+            printf("report asked\n");
         }
         fflush(stdout);
     }

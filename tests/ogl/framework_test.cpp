@@ -4,8 +4,10 @@
 // controller.
 #include <GL/glew.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -92,6 +94,29 @@ TEST(FrameworkIdle, RepaintRequest) {
     int request = 1;
     EXPECT_TRUE(takeRepaintRequest(&request));
     EXPECT_FALSE(takeRepaintRequest(&request));
+}
+
+double secondsNow() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+TEST(FrameworkIdle, SleepsAMillisecondWhenNothingIsPending) {
+    // The median of many idle calls: at least the millisecond asked for, and well under
+    // the 10 ms that would make a joystick or repaint request wait noticeably, with room
+    // for a loaded machine's scheduling.
+    __atomic_store_n(&oglAsyncRepaintRequest, 0, __ATOMIC_RELAXED);
+    std::vector<double> calls;
+    for (int i = 0; i < 41; i++) {
+        double t0 = secondsNow();
+        ogl_main_idleFn();
+        calls.push_back(secondsNow() - t0);
+    }
+    std::sort(calls.begin(), calls.end());
+    double median = calls[calls.size() / 2];
+    EXPECT_GE(median, 0.0009);
+    EXPECT_LT(median, 0.005);
 }
 
 TEST(FrameworkFrameTime, SmoothingStep) {
@@ -405,6 +430,87 @@ TEST_F(FrameworkGL, FrameRateLineRestoresTheProjection) {
     EXPECT_EQ(getInt(GL_PROJECTION_STACK_DEPTH), depth);
     EXPECT_EQ(getInt(GL_MATRIX_MODE), GL_PROJECTION);
     expectProjection(controller.camera, 0.01, 100);
+}
+
+// A scene that leaves a turned and scaled model-view behind.
+class TurningScene : public RecordingDrawable {
+public:
+    void draw(const ruv::Viewpoint &camera) override {
+        RecordingDrawable::draw(camera);
+        glMatrixMode(GL_MODELVIEW);
+        glRotated(30, 0, 0, 1);
+        glScaled(2, 3, 4);
+    }
+};
+
+std::vector<float> modelviewUnderText, projectionUnderText;
+void matrixText(double) {
+    modelviewUnderText = getFloats(GL_MODELVIEW_MATRIX, 16);
+    projectionUnderText = getFloats(GL_PROJECTION_MATRIX, 16);
+}
+
+TEST_F(FrameworkGL, FrameRateLineIsDrawnUnderIdentityMatrices) {
+    // Whatever the scene left, the line lands in the window's corner.
+    RecordingController controller;
+    TurningScene scene;
+    myCtl = &controller;
+    myScene = &scene;
+    myCfg.showFrameRate = true;
+    frameRateText = matrixText;
+    ogl_main_display();
+    const std::vector<float> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    expectNear(modelviewUnderText, identity, "model-view");
+    expectNear(projectionUnderText, identity, "projection");
+}
+
+// GPU work that takes at least `seconds` once it runs: full-window blended quads,
+// queued and flushed but not waited for. Returns how many quads that took.
+int queueGpuWork(double seconds) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    static int quads = 64;
+    for (;;) {
+        double t0 = secondsNow();
+        glBegin(GL_QUADS);
+        for (int i = 0; i < quads; i++) {
+            glColor4f(i % 2, 0.5f, 0.25f, 0.5f);
+            glVertex2f(-1, -1), glVertex2f(1, -1), glVertex2f(1, 1), glVertex2f(-1, 1);
+        }
+        glEnd();
+        glFinish();
+        if (secondsNow() - t0 >= seconds || quads > (1 << 22)) break;
+        quads *= 2;
+    }
+    glBegin(GL_QUADS);
+    for (int i = 0; i < quads; i++) {
+        glColor4f(i % 2, 0.5f, 0.25f, 0.5f);
+        glVertex2f(-1, -1), glVertex2f(1, -1), glVertex2f(1, 1), glVertex2f(-1, 1);
+    }
+    glEnd();
+    glFlush();
+    glDisable(GL_BLEND);
+    return quads;
+}
+
+TEST_F(FrameworkGL, FrameTimeLeavesOutGpuWorkQueuedBeforeTheFrame) {
+    // Work queued before the frame is waited for before its clock starts: a frame that
+    // itself draws next to nothing measures far less than that work takes.
+    RecordingController controller;
+    RecordingDrawable scene;
+    myCtl = &controller;
+    myScene = &scene;
+    myCfg.showFrameRate = false;
+    ogl_main_display();  // warm: the first frame compiles the driver's shaders
+    for (int attempt = 0; attempt < 3; attempt++) {
+        queueGpuWork(0.2);
+        ogl_main_display();
+        if (oglLastFrameTime < 0.05) break;  // a busy machine may stall one frame
+    }
+    EXPECT_LT(oglLastFrameTime, 0.05) << "the frame time took in the 0.2 s of work queued before it";
 }
 
 TEST_F(FrameworkGL, BufferViewsNeedTheirBuffer) {

@@ -9,6 +9,7 @@
 #include "ogl/event.h"
 #include "ogl/event_internal.h"
 #include "tests/ogl/process_probe.h"
+#include "tests/support/pseudo_terminal.h"
 #include "tests/support/temp_files.h"
 
 TEST(JoystickAbsent, QueriesAnswerAtRestAndTheDeviceIsTriedOnce) {
@@ -20,15 +21,15 @@ TEST(JoystickAbsent, QueriesAnswerAtRestAndTheDeviceIsTriedOnce) {
     EXPECT_EQ(oglAxis(1, "X camera rotation"), 0.0f);
 
     // A device that turns up later is left alone.
-    ASSERT_EQ(mkfifo(device.c_str(), 0600), 0);
-    int writer = open(device.c_str(), O_RDWR);
-    ASSERT_GT(writer, 0);
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.open());
+    ASSERT_EQ(symlink(pty.path.c_str(), device.c_str()), 0);
     for (int slot = -1; slot <= 32; slot++) {
         EXPECT_FALSE(oglButton(slot, ""));
         EXPECT_EQ(oglAxis(slot, ""), 0.0f);
     }
-    EXPECT_EQ(descriptorsOn(device), 1);
+    EXPECT_EQ(descriptorsOn(pty.path), 1);  // ours
     EXPECT_EQ(threadCount(), threads);
     EXPECT_EQ(__atomic_load_n(&oglAsyncRepaintRequest, __ATOMIC_RELAXED), 0);
-    close(writer);
+    pty.close();
 }

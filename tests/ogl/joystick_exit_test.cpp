@@ -12,7 +12,7 @@
 #include "ogl/event.h"
 #include "ogl/event_internal.h"
 #include "tests/ogl/process_probe.h"
-#include "tests/support/temp_files.h"
+#include "tests/support/pseudo_terminal.h"
 
 static std::string device;
 static int openWhileRunning = 0;
@@ -22,8 +22,9 @@ static void checkClosed() { _exit(descriptorsOn(device) < openWhileRunning ? 0 :
 TEST(JoystickExit, CloseJoyIsRegisteredToRunAtExit) {
     EXPECT_EXIT(
         {
-            device = makeTempDir() + "/js0";
-            if (mkfifo(device.c_str(), 0600) != 0 || open(device.c_str(), O_RDWR) < 0) _exit(2);
+            static PseudoTerminal pty;
+            if (!pty.open()) _exit(2);
+            device = pty.path;
             ogl_detail::joySetDevicePath(device.c_str());
             atexit(checkClosed);
             oglButton(1, "first query opens the joystick");

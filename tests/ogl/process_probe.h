@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -18,6 +19,21 @@ inline int threadCount() {
     DIR *d = opendir("/proc/self/task");
     while (dirent *e = readdir(d))
         if (e->d_name[0] != '.') n++;
+    closedir(d);
+    return n;
+}
+
+// Number of threads of this process with the given name (as pthread_setname_np sets it).
+inline int threadsNamed(const std::string &name) {
+    int n = 0;
+    DIR *d = opendir("/proc/self/task");
+    while (dirent *e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        char comm[64] = "";
+        FILE *f = fopen((std::string("/proc/self/task/") + e->d_name + "/comm").c_str(), "r");
+        if (f && fgets(comm, sizeof comm, f) && name + "\n" == comm) n++;
+        if (f) fclose(f);
+    }
     closedir(d);
     return n;
 }

@@ -6,6 +6,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,20 +39,39 @@ TEST(SnapshotSteps, TileSideIsTheLargestPowerOfTwoUpTo1024InTheWindow) {
     for (auto c : cases) EXPECT_EQ(tileSide(c.window), c.tile) << c.window;
 }
 
-TEST(SnapshotSteps, RefusesWhatWouldLoopForeverOrOverflow) {
+TEST(SnapshotSteps, RefusesWhatWouldLoopForeverOverflowOrTakeHours) {
     struct {
         int w, h, aa, tw, th;
-        bool refused;
+        const char *says;  // null: accepted
     } cases[] = {
-        {4096, 4096, 2, 512, 512, false}, {1, 1, 1, 1, 1, false},       {300, 200, 2, 2, 2, false},
-        {0, 200, 1, 512, 512, true},      {300, -1, 1, 512, 512, true}, {300, 200, 0, 512, 512, true},
-        {300, 200, -2, 512, 512, true},   {300, 200, 4, 2, 512, true},  {300, 200, 4, 512, 2, true},
-        {300, 200, 1, 0, 0, true},        {1 << 30, 8, 4, 512, 512, true},
+        {4096, 4096, 2, 512, 512, nullptr},
+        {4096, 4096, 2, 32, 32, nullptr},  // exactly 65536 tiles
+        {4096, 1024, 2, 1024, 16, nullptr},
+        {300, 200, 1, 16, 16, nullptr},
+        {0, 0, 1, 0, 0, nullptr},  // no pixels, so no tiles to fit the window
+        {0, 200, 2, 1, 1, nullptr},
+        {300, 0, 1, 512, 512, nullptr},
+        {4096, 4096, 2, 16, 16,
+         "it would take 262144 tiles of 16 x 16, more than 65536; the window must be at least 32 x 32 pixels"},
+        {4096, 4096, 2, 32, 16,
+         "it would take 131072 tiles of 32 x 16, more than 65536; the window must be at least 32 x 32 pixels"},
+        {4096, 4096, 2, 8, 8, "its tiles would be 8 x 8 pixels, under 16; the window must be at least 32 x 32 pixels"},
+        {4096, 4096, 2, 2, 2, "its tiles would be 2 x 2 pixels, under 16; the window must be at least 32 x 32 pixels"},
+        {300, 200, 1, 8, 512, "its tiles would be 8 x 512 pixels, under 16; the window must be at least 16 x 16 pixels"},
+        {300, 200, 32, 16, 512,
+         "the antialiasing factor is larger than a tile side (16 x 512); the window must be at least 32 x 32 pixels"},
+        {1 << 20, 1 << 20, 1, 1024, 1024, "it would take 1048576 tiles even of 1024 x 1024, more than 65536"},
+        {300, 200, 2000, 1024, 1024, "the antialiasing factor is larger than the largest tile (1024)"},
+        {-1, 200, 1, 512, 512, "the size must not be negative"},
+        {300, -1, 1, 512, 512, "the size must not be negative"},
+        {300, 200, 0, 512, 512, "the antialiasing factor must be positive"},
+        {300, 200, -2, 512, 512, "the antialiasing factor must be positive"},
+        {1 << 30, 8, 4, 512, 512, "the enlarged image is too large"},
     };
     for (auto c : cases) {
-        const char *why = snapshotRefusal(c.w, c.h, c.aa, c.tw, c.th);
-        EXPECT_EQ(why != nullptr, c.refused) << c.w << " x " << c.h << " aa " << c.aa << " tiles " << c.tw << " x "
-                                             << c.th << ": " << (why ? why : "accepted");
+        char buf[200];
+        const char *why = snapshotRefusal(c.w, c.h, c.aa, c.tw, c.th, buf, sizeof buf);
+        EXPECT_STREQ(why, c.says) << c.w << " x " << c.h << " aa " << c.aa << " tiles " << c.tw << " x " << c.th;
     }
 }
 
@@ -311,34 +333,166 @@ TEST_F(Snapshot, OneCameraForAllTilesAndNoFrameTiming) {
     EXPECT_EQ(oglLastFrameTime, 0.05);
 }
 
-TEST_F(Snapshot, RefusedCallsSayWhyAndWriteNothing) {
+// The progress lines of a snapshot whose output sections start every ow x oh pixels.
+std::string progress(int w, int h, int aa, int tw, int th, const std::string &path) {
+    std::string lines = "Rendering " + std::to_string(w * aa) + " x " + std::to_string(h * aa) +
+                        " (pre-AA) snapshot in pieces of size " + std::to_string(tw) + " x " + std::to_string(th) + " \n";
+    for (int ty = 0; ty < h; ty += th / aa)
+        for (int tx = 0; tx < w; tx += tw / aa)
+            lines += "Rendering output section starting at (" + std::to_string(tx) + "," + std::to_string(ty) + ") \n";
+    return lines + "Wrote " + std::to_string(w) + " x " + std::to_string(h) + " pixel " + std::to_string(aa) +
+           "-way antialiased image to '" + path + "'\n";
+}
+
+TEST_F(Snapshot, TilesThatAreNotSquare) {
+    // A 300 x 100 window gives 256 x 64 tiles: 128 x 32 output pixels each, a 4 x 4 plan
+    // for 512 x 128 with 2 x 2 samples. A width taken for a height, or a plan one tile
+    // too wide or too high, shows in the lines, the draws and the picture.
+    useWindow(300, 100);
+    RecordingController controller;
+    RecordingDrawable tiles;
+    myCtl = &controller;
+    myScene = &tiles;
+    std::string out, path = shoot(512, 128, 2, "calls.ppm", &out);
+    EXPECT_EQ(out, progress(512, 128, 2, 256, 64, path));
+    EXPECT_EQ(tiles.calls, std::vector<std::string>(16, "draw 256 64"));
+
+    myCtl = &camera;
+    myScene = &scene;
+    std::string small = readFile(shoot(512, 128, 2, "small.ppm", &out));
+    EXPECT_EQ(out, progress(512, 128, 2, 256, 64, dir + "/small.ppm"));
+    useWindow(1000, 700);
+    std::string large = readFile(shoot(512, 128, 2, "large.ppm", &out));
+    EXPECT_EQ(out, progress(512, 128, 2, 512, 512, dir + "/large.ppm"));
+    ASSERT_EQ(small.size(), 15u + 512 * 128 * 3);
+    ASSERT_EQ(large.size(), small.size());
+    int differ = 0;
+    for (size_t i = 15; i < large.size(); i++) differ += abs((unsigned char)large[i] - (unsigned char)small[i]) > 2;
+    EXPECT_LE(differ, 20) << "bytes that differ between the tile plans";
+}
+
+TEST_F(Snapshot, NoPixelsGiveTheHeaderOnly) {
     useWindow(100, 70);
     struct {
-        int w, h, aa;
-    } cases[] = {{0, 10, 1}, {10, -3, 1}, {10, 10, 0}, {10, 10, -1}, {10, 10, 65}};
+        int w, h;
+        const char *header;
+    } cases[] = {{0, 0, "P6\n0 0\n255\n"}, {0, 10, "P6\n0 10\n255\n"}, {10, 0, "P6\n10 0\n255\n"}};
     for (auto c : cases) {
+        std::string out, path = shoot(c.w, c.h, 2, "empty.ppm", &out);
+        EXPECT_EQ(readFile(path), c.header);
+        std::string wrote = "Wrote " + std::to_string(c.w) + " x " + std::to_string(c.h) +
+                            " pixel 2-way antialiased image to '" + path + "'\n";
+        EXPECT_EQ(out.rfind("Rendering " + std::to_string(2 * c.w) + " x " + std::to_string(2 * c.h) + " (pre-AA)", 0), 0u)
+            << out;
+        EXPECT_EQ(out.find("output section"), std::string::npos) << out;
+        EXPECT_EQ(out.substr(out.size() - std::min(out.size(), wrote.size())), wrote) << out;
+    }
+}
+
+TEST_F(Snapshot, RefusedCallsSayWhyAndWriteNothing) {
+    struct {
+        int windowW, windowH, w, h, aa;
+        const char *why;
+    } cases[] = {
+        {100, 70, 10, -3, 1, "the size must not be negative"},
+        {100, 70, 10, 10, 0, "the antialiasing factor must be positive"},
+        {100, 70, 10, 10, -1, "the antialiasing factor must be positive"},
+        {100, 70, 10, 10, 65, "the antialiasing factor is larger than a tile side (64 x 64)"},
+        // The standard key's snapshot in windows that would have taken hours.
+        {8, 8, 4096, 4096, 2, "its tiles would be 8 x 8 pixels, under 16; the window must be at least 32 x 32 pixels"},
+        {20, 40, 4096, 4096, 2, "it would take 131072 tiles of 16 x 32, more than 65536; the window must be at least 32 x 32"},
+    };
+    for (auto c : cases) {
+        useWindow(c.windowW, c.windowH);
         std::string out, path = shoot(c.w, c.h, c.aa, "refused.ppm", &out);
-        EXPECT_EQ(out.rfind("Can't make a ", 0), 0u) << out;
+        char start[160];
+        snprintf(start, sizeof start, "Can't make a %d x %d pixel %d-way antialiased snapshot in a %d x %d window: ", c.w,
+                 c.h, c.aa, c.windowW, c.windowH);
+        EXPECT_EQ(out.rfind(start + std::string(c.why), 0), 0u) << out;
         EXPECT_EQ(out.find("Rendering"), std::string::npos) << out;
         EXPECT_NE(access(path.c_str(), F_OK), 0);
     }
 }
 
-TEST_F(Snapshot, UnwritablePathIsReportedAndTheProgramGoesOn) {
+TEST_F(Snapshot, UnwritablePathIsReportedWithItsReasonAndTheProgramGoesOn) {
     useWindow(100, 70);
     std::string out, path = shoot(20, 10, 1, "no/such/dir/x.ppm", &out);
-    EXPECT_NE(out.find("Can't create file '" + path + "'!\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Can't create file '" + path + "'!\nReason: No such file or directory\n"), std::string::npos)
+        << out;
     EXPECT_EQ(out.find("Wrote"), std::string::npos) << out;
     // A later snapshot works.
     shoot(20, 10, 1, "after.ppm", &out);
     EXPECT_NE(out.find("Wrote 20 x 10"), std::string::npos) << out;
 }
 
-TEST_F(Snapshot, WriteErrorIsReportedInsteadOfWrote) {
+TEST_F(Snapshot, TargetsThatAreNotRegularFilesAreRefusedWithoutBlocking) {
     useWindow(100, 70);
-    std::string out = printed([] { oglScreenshot(64, 64, 1, "/dev/full"); });
-    EXPECT_NE(out.find("Can't write file '/dev/full': No space left on device!\n"), std::string::npos) << out;
-    EXPECT_EQ(out.find("Wrote"), std::string::npos) << out;
+    std::string fifo = dir + "/fifo.ppm", folder = dir + "/folder.ppm";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    for (const std::string &target : {fifo, folder, std::string("/dev/full")}) {
+        alarm(30);  // a snapshot that blocks on the FIFO ends the test instead of hanging it
+        std::string out = printed([&] { oglScreenshot(32, 32, 1, target.c_str()); });
+        alarm(0);
+        EXPECT_NE(out.find("Can't create file '" + target + "'!\nReason: it exists and is not a regular file\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(out.find("Wrote"), std::string::npos) << out;
+    }
+    struct stat st;
+    EXPECT_TRUE(stat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+    EXPECT_NE(access((dir + "/.fifo.ppm.partial").c_str(), F_OK), 0);
+}
+
+// A picture of w x h whose every byte is seed.
+std::vector<unsigned char> filled(int w, int h, unsigned char seed) { return std::vector<unsigned char>(w * h * 3, seed); }
+
+TEST(SnapshotFile, FailedOrKilledWritesLeaveTheOldSnapshotAsItWas) {
+    // A file-size limit below the new picture's size: with SIGXFSZ ignored the write
+    // fails and is reported; with its default action the kernel kills the writer
+    // halfway through, as any kill during the write would.
+    struct {
+        bool ignoreSignal;
+        bool partialLeft;
+    } cases[] = {{true, false}, {false, true}};
+    for (auto c : cases) {
+        std::string dir = makeTempDir(), path = dir + "/snapshot.ppm", partial = dir + "/.snapshot.ppm.partial";
+        std::vector<unsigned char> before = filled(100, 100, 11), after = filled(200, 200, 22);
+        ASSERT_TRUE(saveSnapshot(path.c_str(), before.data(), 100, 100));
+        ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+        std::string old = readFile(path), log = dir + "/log";
+        fflush(stdout);
+        pid_t pid = fork();
+        if (pid == 0) {
+            int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(fd, 1);
+            signal(SIGXFSZ, c.ignoreSignal ? SIG_IGN : SIG_DFL);
+            struct rlimit limit = {64 * 1024, 64 * 1024};  // as ulimit -f 64
+            setrlimit(RLIMIT_FSIZE, &limit);
+            bool saved = saveSnapshot(path.c_str(), after.data(), 200, 200);
+            fflush(stdout);
+            _exit(saved ? 1 : 0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (c.ignoreSignal) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            EXPECT_EQ(readFile(log), "Can't write file '" + path + "': File too large!\n");
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+        }
+        EXPECT_TRUE(readFile(path) == old) << "the old snapshot changed";
+        EXPECT_EQ(access(partial.c_str(), F_OK) == 0, c.partialLeft);
+
+        // The next snapshot clears what the killed one left, and keeps the permissions.
+        ASSERT_TRUE(saveSnapshot(path.c_str(), after.data(), 200, 200));
+        EXPECT_EQ(readFile(path).size(), 15u + 200 * 200 * 3);
+        EXPECT_NE(access(partial.c_str(), F_OK), 0);
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+    }
 }
 
 TEST_F(Snapshot, FailedAllocationIsReportedAndNothingIsWritten) {
@@ -348,12 +502,13 @@ TEST_F(Snapshot, FailedAllocationIsReportedAndNothingIsWritten) {
     pid_t pid = fork();
     if (pid == 0) {
         alarm(20);  // should the buffer come after all, rendering in a forked GL context may hang
-        // 1 TB of output cannot be had (the failure comes from the allocation seam, so
-        // neither the machine's overcommit policy nor a sanitizer's allocator matters).
-        ogl_detail::failAllocationsFrom((size_t)1 << 36);
+        // The largest plan the window allows, 768 MiB of output, cannot be had (the failure
+        // comes from the allocation seam, so neither the machine's overcommit policy nor a
+        // sanitizer's allocator matters).
+        ogl_detail::failAllocationsFrom((size_t)1 << 28);
         int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(fd, 1);
-        oglScreenshot(600000, 600000, 1, path.c_str());
+        oglScreenshot(16384, 16384, 1, path.c_str());
         fflush(stdout);
         _exit(0);  // no exit handlers: they belong to the parent's GL context
     }
@@ -361,7 +516,7 @@ TEST_F(Snapshot, FailedAllocationIsReportedAndNothingIsWritten) {
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     std::string out = readFile(log);
-    EXPECT_NE(out.find("Can't allocate 1080000000000 bytes for the 600000 x 600000 snapshot; nothing written to '" + path + "'!\n"),
+    EXPECT_NE(out.find("Can't allocate 805306368 bytes for the 16384 x 16384 snapshot; nothing written to '" + path + "'!\n"),
               std::string::npos)
         << out;
     EXPECT_EQ(out.find("Rendering output section"), std::string::npos) << out;

@@ -244,11 +244,13 @@ TEST_F(Trackball, DepthRangeFollowsTheDistance) {
 }
 
 TEST(TrackballMaths, ZoomFactorStaysPositive) {
-    EXPECT_DOUBLE_EQ(ogl_detail::zoomFactor(0.2), 1.2);
-    EXPECT_DOUBLE_EQ(ogl_detail::zoomFactor(-0.2), 0.8);
-    EXPECT_DOUBLE_EQ(ogl_detail::zoomFactor(-0.98), 1 - 0.98);
-    for (double ry : {-0.995, -1.0, -1.4, -1e9})
-        EXPECT_EQ(ogl_detail::zoomFactor(ry), ogl_detail::minZoomFactor) << ry;
+    // 1 + ry as it is while positive, however small; the floor only where it is not.
+    struct {
+        double ry, factor;
+    } cases[] = {{0.2, 1.2},  {-0.2, 0.8},  {-0.98, 1 - 0.98},    {-0.995, 1 - 0.995}, {-0.9999, 1 - 0.9999},
+                 {-1.0, 0.01}, {-1.4, 0.01}, {-1e9, 0.01}};
+    for (auto c : cases) EXPECT_DOUBLE_EQ(ogl_detail::zoomFactor(c.ry), c.factor) << c.ry;
+    EXPECT_EQ(ogl_detail::minZoomFactor, 0.01);
 }
 
 }  // namespace
