@@ -70,6 +70,8 @@ void mainObject_t::draw() {
     // Keep-going mode keeps the last program that built; otherwise every failure is fatal.
     bool keep = keep_going_mode();
     oglProgramObject *program = keep ? keep_going_program() : oglProgramFromFiles("vertex.txt", "fragment.txt");
+    // A uniform of another type makes its set fail at "end draw": name it first.
+    if (!keep) report_uniform_mismatches(*program);
     if (program) drawWith(program->handle);
     if (!keep) delete program;
     if (keep) keep_going_overlay();

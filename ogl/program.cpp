@@ -19,6 +19,7 @@
 #include <string>
 
 #include "ogl/check.h"
+#include "ogl/long_shader_internal.h"
 #include "ogl/program.h"
 
 namespace {
@@ -260,6 +261,7 @@ struct ogl_detail::ProgramBuild {
         if (!text) return failed;  // no buffer: already reported
         std::string error;
         if (!readConsistently(paths[i], text, &readState[i], &error)) return fail(paths[i], error);
+        ogl_detail::noteShaderFileSize(paths[i], readState[i].size, maxShaderBytes);
         compile(s->handle, text);
         if (!status(s->handle, GL_OBJECT_COMPILE_STATUS_ARB)) {
             if (changedSinceRead(i + 1)) return again;

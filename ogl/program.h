@@ -29,8 +29,9 @@ public:
     // Creates the GL object only; read or set compiles it.
     explicit oglShaderObject(GLenum type);
 
-    // Reads the file (at most 65535 bytes) and compiles it. A file that cannot be opened
-    // or read, or is not a regular file, ends the process with its name and the reason.
+    // Reads the file (at most 65535 bytes; a longer one is cut, which is said once on
+    // standard output) and compiles it. A file that cannot be opened or read, or is not a
+    // regular file, ends the process with its name and the reason.
     void read(const char *path);
     // Gives a zero-terminated text to GL and compiles it; GL keeps its own copy. A failed
     // compile prints the text and ends the process with GL's log.
