@@ -119,6 +119,32 @@ TEST_F(ProgramTest, FileOfLimitSizeIsUsedWholeAndLongerIsCut) {
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
+// A file that is cut is said once on standard output, however often it is read; read
+// whole in between, it is said again. A file of the limit's size is not cut.
+TEST_F(ProgramTest, LongFileIsSaidOnceToBeCut) {
+    std::string exact = paddedVertexShader(65535);
+    std::string frag = file("f.txt", fragmentText), whole = file("whole.txt", exact);
+    std::string longer = file("long.txt", exact + "// beyond the limit\n");
+    const std::string cut = "warning: " + longer + " is 65555 bytes long; only its first 65535 bytes are read\n";
+    struct Step {
+        const std::string *vertex;
+        const char *text;  // rewrites long.txt first, if set
+        std::string said;
+    };
+    const Step steps[] = {{&whole, nullptr, ""}, {&longer, nullptr, cut}, {&longer, nullptr, ""},
+                          {&longer, "", ""}, {&longer, "+", cut}};
+    for (const Step &s : steps) {
+        if (s.text) writeFile(longer, *s.text ? exact + "// beyond the limit\n" : exact);
+        testing::internal::CaptureStdout();
+        delete oglProgramFromFiles(s.vertex->c_str(), frag.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), s.said);
+    }
+    oglProgramFailure why;
+    testing::internal::CaptureStdout();
+    delete oglTryProgramFromFiles(longer.c_str(), frag.c_str(), &why);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
 TEST_F(ProgramTest, ZeroByteEndsTheText) {
     std::string text = std::string(vertexText) + '\0' + brokenText;
     oglProgramObject *p = oglProgramFromFiles(file("v.txt", text).c_str(), file("f.txt", fragmentText).c_str());
