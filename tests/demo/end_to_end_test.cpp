@@ -480,6 +480,41 @@ TEST_F(DemoEndToEnd, ChoosingEachPrimitiveOnThePanelChangesThePicture) {
     EXPECT_TRUE(demo.running()) << demo.err();
 }
 
+// GLSL_DEMO_REDRAW=on-change, alone and with keep-going mode: the first picture, a save
+// and the panel's input show; in between the demo draws nothing and sleeps (redrawing
+// without pause takes more than a core here). A value it does not know is warned about.
+TEST_F(DemoEndToEnd, OnChangeModeDrawsOnlyWhenSomethingChanges) {
+    if (!onOwnDisplay()) return;
+    setenv("GLSL_DEMO_REDRAW", "on-change", 1);
+    for (const char *keepGoing : {"0", "1"}) {
+        SCOPED_TRACE(keepGoing);
+        setenv("GLSL_DEMO_KEEP_GOING", keepGoing, 1);
+        DemoSession demo;
+        ASSERT_FALSE(demo.window.empty());
+        EXPECT_TRUE(demo.waitForPixel(sphereX, sphereY + 60, isMagenta));
+        double before = demo.cpuSeconds();
+        demo.settle(2);
+        EXPECT_LT(demo.cpuSeconds() - before, 0.4) << "not idle";
+        saveInPlace(demo.dir + "/fragment.txt", greenFragment);
+        EXPECT_TRUE(demo.waitForPixel(sphereX, sphereY + 60, isGreen));
+        replaceFile(demo.dir + "/fragment.txt", readFile(sourcePath("demo/fragment.txt")));
+        EXPECT_TRUE(demo.waitForPixel(sphereX, sphereY + 60, isMagenta));
+        Picture still = demo.screenshot();
+        turnBall(demo, lightBall);
+        EXPECT_TRUE(demo.waitForPicture([&](const Picture &p) { return changedShare(still, p) > 0.002; }));
+        ASSERT_TRUE(demo.running()) << demo.err();
+        EXPECT_EQ(demo.out() + demo.err(), "");
+    }
+    unsetenv("GLSL_DEMO_KEEP_GOING");
+    setenv("GLSL_DEMO_REDRAW", "sometimes", 1);
+    DemoSession demo;
+    ASSERT_FALSE(demo.window.empty());
+    EXPECT_EQ(demo.out(), "warning: GLSL_DEMO_REDRAW=sometimes is not a choice; the demo redraws without pause "
+                          "(GLSL_DEMO_REDRAW=on-change draws only when something changes)\n");
+    EXPECT_TRUE(demo.running());
+    unsetenv("GLSL_DEMO_REDRAW");
+}
+
 TEST_F(DemoEndToEnd, TurningARotationBallChangesThePicture) {
     if (!onOwnDisplay()) return;
     DemoSession demo;
