@@ -1,0 +1,327 @@
+// Save-to-screen latency of the real lighting_demo, in its default mode and in the
+// on-change mode (GLSL_DEMO_REDRAW=on-change): every save writes a fragment shader of a
+// colour never used before (so the driver's shader cache cannot answer), alternately by
+// an atomic rename and in place (emptied, then two halves 2 ms apart), and the time from
+// the end of the save to the first window pixel of that colour is taken, read from the
+// window with XGetImage. In the same run this process measures the floor, the driver
+// compiling and linking a text of the same kind (a twin of each saved text, also new),
+// and the demo's frame on its default pair; latencies are also given in those frames.
+// Then the demo's idle CPU over a stretch in both modes, and the time from a typo's save
+// to the default mode's abort. Each run starts the demos afresh; the last lines give the
+// medians of the runs and the goals.
+//
+//   scripts/with-display build/bin/save_latency_bench [runs [saves per kind and mode [idle seconds]]]
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "bench/demo_window.h"
+#include "ogl/ogl.h"
+
+namespace {
+
+double now() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+void sleepFor(double seconds) {
+    timespec t = {(time_t)seconds, (long)((seconds - (time_t)seconds) * 1e9)};
+    nanosleep(&t, nullptr);
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+double percentile90(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, (size_t)(0.9 * (v.size() - 1) + 0.5))];
+}
+
+std::string readAll(const char *path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeAll(int fd, const std::string &text) {
+    if (write(fd, text.data(), text.size()) != (ssize_t)text.size()) {
+        perror("write");
+        exit(1);
+    }
+}
+
+void saveAtomically(const std::string &text) {
+    int fd = open("fragment.txt.new", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    writeAll(fd, text);
+    close(fd);
+    rename("fragment.txt.new", "fragment.txt");
+}
+
+void saveInPlace(const std::string &text) {
+    int fd = open("fragment.txt", O_WRONLY | O_TRUNC);
+    size_t half = text.size() / 2;
+    writeAll(fd, text.substr(0, half));
+    sleepFor(0.002);
+    writeAll(fd, text.substr(half));
+    close(fd);
+}
+
+// A new colour for every save of the whole bench, far from the background and each other.
+struct Colour {
+    int r, g, b;
+};
+Colour colourNumber(int n) {
+    return {40 + (n * 37) % 200, 40 + (n * 91) % 200, 40 + (n * 53) % 200};
+}
+
+// The default fragment shader, all its lighting still computed, showing colour c: spin_y
+// is always 0, but the compiler cannot know it. The twin differs in its constants, so that
+// neither compile can use the other's.
+std::string fragmentOf(const std::string &lit, Colour c, bool twin) {
+    const std::string last = "gl_FragColor = vec4(lit, baseColour.a);";
+    size_t at = lit.find(last), uniforms = lit.find("uniform float spin_x;");
+    if (at == std::string::npos || uniforms == std::string::npos) {
+        fprintf(stderr, "the default fragment shader is not the one this bench knows\n");
+        exit(1);
+    }
+    char colour[160];
+    snprintf(colour, sizeof colour, "gl_FragColor = vec4(%d.%d / 255.0, %d.0 / 255.0, %d.0 / 255.0, 1.0) + spin_y * vec4(lit, baseColour.a);",
+             c.r, twin ? 5 : 0, c.g, c.b);
+    std::string text = lit;
+    text.replace(at, last.size(), colour);
+    text.insert(uniforms, "uniform float spin_y;\n");
+    return text;
+}
+
+// ---- The demo as a child, and its window's pixels. ----
+
+Display *dpy;
+
+Window findWindow(Window w, const char *title) {
+    char *name = nullptr;
+    if (XFetchName(dpy, w, &name) && name) {
+        bool match = strcmp(name, title) == 0;
+        XFree(name);
+        if (match) return w;
+    }
+    Window root, parent, *kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(dpy, w, &root, &parent, &kids, &n)) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < n && !found; i++) found = findWindow(kids[i], title);
+    if (kids) XFree(kids);
+    return found;
+}
+
+struct Demo {
+    pid_t pid = -1;
+    Window window = 0;
+};
+
+Demo startDemo(const char *redraw) {
+    Demo d;
+    d.pid = fork();
+    if (d.pid == 0) {
+        if (redraw) setenv("GLSL_DEMO_REDRAW", redraw, 1);
+        unsetenv("GLSL_DEMO_KEEP_GOING");
+        int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        execl(LIGHTING_DEMO, LIGHTING_DEMO, (char *)nullptr);
+        _exit(127);
+    }
+    for (double end = now() + 20; !d.window && now() < end; sleepFor(0.05))
+        d.window = findWindow(DefaultRootWindow(dpy), "GLSL Lighting Demo");
+    if (!d.window) {
+        fprintf(stderr, "the demo's window did not appear\n");
+        exit(1);
+    }
+    return d;
+}
+
+void stopDemo(Demo &d) {
+    kill(d.pid, SIGTERM);
+    waitpid(d.pid, nullptr, 0);
+    d.pid = -1;
+}
+
+// The sphere's lower middle, in window pixels from the top-left corner.
+const int probeX = 443, probeY = 385;
+
+bool shows(const Demo &d, Colour c) {
+    XImage *img = XGetImage(dpy, d.window, probeX, probeY, 1, 1, AllPlanes, ZPixmap);
+    if (!img) return false;
+    unsigned long p = XGetPixel(img, 0, 0);
+    XDestroyImage(img);
+    int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+    return abs(r - c.r) <= 2 && abs(g - c.g) <= 2 && abs(b - c.b) <= 2;
+}
+
+// Seconds from now until the demo shows c, or a negative number after 10 s.
+double untilShown(const Demo &d, Colour c) {
+    double start = now();
+    while (!shows(d, c)) {
+        if (now() - start > 10) return -1;
+        sleepFor(0.0005);
+    }
+    return now() - start;
+}
+
+double cpuOf(pid_t pid) {
+    std::string stat = readAll(("/proc/" + std::to_string(pid) + "/stat").c_str());
+    size_t name = stat.rfind(')');
+    unsigned long utime = 0, stime = 0;
+    if (name == std::string::npos ||
+        sscanf(stat.c_str() + name + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
+        return -1;
+    return (double)(utime + stime) / sysconf(_SC_CLK_TCK);
+}
+
+// ---- This process's own measurements: the floor and the demo frame. ----
+
+// Compiles and links the pair and draws one triangle with it: the driver finishes turning
+// a program into machine code only when it first draws with it.
+double compileAndLink(const std::string &vertex, const std::string &fragment) {
+    glFinish();
+    double start = now();
+    oglProgramObject *p = oglProgramFromStrings(vertex.c_str(), fragment.c_str());
+    glUseProgramObjectARB(p->handle);
+    glBegin(GL_TRIANGLES);
+    glVertex4f(0, 0, 0, 1);
+    glVertex4f(0.1f, 0, 0, 1);
+    glVertex4f(0, 0.1f, 0, 1);
+    glEnd();
+    glFinish();
+    double t = now() - start;
+    glUseProgramObjectARB(0);
+    delete p;
+    return t;
+}
+
+double demoFrame() {
+    double start = now();
+    main_display();
+    glFinish();
+    return now() - start;
+}
+
+int saveNumber = 0;
+
+struct Figures {
+    std::vector<double> atomic, inPlace;
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    int runs = argc > 1 ? atoi(argv[1]) : 3;
+    int saves = argc > 2 ? atoi(argv[2]) : 10;
+    double idleSeconds = argc > 3 ? atof(argv[3]) : 10;
+    openDemoWindow(&argc, argv);  // enters a scratch folder with the default pair
+    glutSetWindowTitle("save latency bench");
+    dpy = XOpenDisplay(nullptr);
+    if (!dpy) {
+        fprintf(stderr, "no display\n");
+        return 1;
+    }
+    const std::string vertex = readAll("vertex.txt"), lit = readAll("fragment.txt");
+    const char *modes[] = {nullptr, "on-change"};
+    const char *modeNames[] = {"default", "on-change"};
+    Figures all[2];
+    std::vector<double> floors, frames, idle[2], abortAfter;
+
+    printf("run  mode       atomic median/p90 ms  in place median/p90 ms  floor ms  frame ms  idle CPU %%\n");
+    for (int run = 0; run < runs; run++) {
+        for (int i = 0; i < 30; i++) demoFrame();
+        std::vector<double> runFrames;
+        for (int i = 0; i < 30; i++) runFrames.push_back(demoFrame());
+        frames.push_back(median(runFrames));
+        for (int m = 0; m < 2; m++) {
+            saveAtomically(lit);
+            Demo d = startDemo(modes[m]);
+            sleepFor(1.0);
+            Figures f;
+            std::vector<double> runFloors;
+            for (int s = 0; s < 2 * saves; s++) {
+                Colour c = colourNumber(++saveNumber);
+                runFloors.push_back(compileAndLink(vertex, fragmentOf(lit, c, true)));
+                std::string text = fragmentOf(lit, c, false);
+                if (s % 2) {
+                    saveInPlace(text);
+                    f.inPlace.push_back(untilShown(d, c));
+                } else {
+                    saveAtomically(text);
+                    f.atomic.push_back(untilShown(d, c));
+                }
+                sleepFor(0.1);
+            }
+            // Idle: nothing saved, nothing asked.
+            saveAtomically(lit);
+            sleepFor(1.0);
+            double cpu = cpuOf(d.pid);
+            sleepFor(idleSeconds);
+            double share = (cpuOf(d.pid) - cpu) / idleSeconds;
+            idle[m].push_back(share);
+            stopDemo(d);
+            floors.push_back(median(runFloors));
+            for (double t : f.atomic) all[m].atomic.push_back(t);
+            for (double t : f.inPlace) all[m].inPlace.push_back(t);
+            printf("%3d  %-9s  %9.1f / %-9.1f  %10.1f / %-9.1f  %8.1f  %8.2f  %9.1f\n", run + 1, modeNames[m],
+                   1e3 * median(f.atomic), 1e3 * percentile90(f.atomic), 1e3 * median(f.inPlace),
+                   1e3 * percentile90(f.inPlace), 1e3 * median(runFloors), 1e3 * frames.back(), 100 * share);
+            fflush(stdout);
+        }
+        // A typo saved in place: how long the default mode takes to believe it and end.
+        saveAtomically(lit);
+        Demo d = startDemo(nullptr);
+        sleepFor(1.0);
+        saveInPlace("void main() { gl_FragColor = vec4(1.0) }\n");
+        double start = now();
+        waitpid(d.pid, nullptr, 0);
+        abortAfter.push_back(now() - start);
+    }
+
+    double floor = median(floors), frame = median(frames);
+    printf("\nmedians of %d runs: floor (compile and link of a new text) %.1f ms, demo frame %.2f ms\n", runs,
+           1e3 * floor, 1e3 * frame);
+    for (int m = 0; m < 2; m++) {
+        for (int kind = 0; kind < 2; kind++) {
+            const std::vector<double> &v = kind ? all[m].inPlace : all[m].atomic;
+            if (std::find_if(v.begin(), v.end(), [](double t) { return t < 0; }) != v.end())
+                printf("%s, %s: a save never showed\n", modeNames[m], kind ? "in place" : "atomic");
+            double med = median(v), p90 = percentile90(v);
+            printf("%-9s %-8s save to screen: median %5.1f ms (%4.1f frames, floor + %4.1f), 90th percentile %5.1f "
+                   "ms (%4.1f frames, floor + %4.1f)\n",
+                   modeNames[m], kind ? "in place" : "atomic", 1e3 * med, med / frame, (med - floor) / frame,
+                   1e3 * p90, p90 / frame, (p90 - floor) / frame);
+        }
+        printf("%-9s idle CPU over %.0f s: median %.1f %% of a core\n", modeNames[m], idleSeconds,
+               100 * median(idle[m]));
+    }
+    printf("typo saved in place to the default mode's abort: median %.0f ms\n", 1e3 * median(abortAfter));
+    printf("goals: median at most floor + 1 frame, in-place 90th percentile at most floor + 3 frames, on-change idle "
+           "CPU at most 3 %% of a core, typo reported within 150 ms\n");
+    XCloseDisplay(dpy);
+    return 0;
+}
