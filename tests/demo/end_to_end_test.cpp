@@ -574,7 +574,7 @@ TEST_F(DemoEndToEnd, DriverWithoutShaderObjectsEndsWithAMessage) {
 // scripts/demo without a display: it runs the demo on a virtual display of its own, in
 // the folder it is given, else in the current directory when that holds a shader pair,
 // else in demo/ (saying which and why), and saves a screenshot whose path it prints.
-// --keep-going carries a typo; a shader cache that cannot be written, whether HOME or
+// --keep-going carries a typo, --on-change the first picture; a shader cache that cannot be written, whether HOME or
 // XDG_CACHE_HOME places it, is replaced by one under build/.
 TEST(DemoScript, ScreenshotWithoutADisplayUsesTheShadersAtHand) {
     std::string repo = sourcePath();
@@ -629,6 +629,8 @@ TEST(DemoScript, ScreenshotWithoutADisplayUsesTheShadersAtHand) {
         {typo, "", {"--keep-going"}, nullptr, nullptr, 0,
          {running + typo + ", which holds vertex.txt and fragment.txt (keep-going mode)\n"}, isBackground},
         {typo, "", {}, nullptr, nullptr, 1, {"demo: the demo ended before the screenshot\n"}, nullptr},
+        {own, "", {"--on-change", "--keep-going"}, nullptr, nullptr, 0,
+         {running + own + ", which holds vertex.txt and fragment.txt (keep-going mode, drawing on change)\n"}, swapped},
     };
     const char *display = getenv("DISPLAY");
     std::string saved = display ? display : "", savedHome = getenv("HOME") ? getenv("HOME") : "";
