@@ -95,6 +95,10 @@ Colour colourNumber(int n) {
     return {40 + (n * 37) % 200, 40 + (n * 91) % 200, 40 + (n * 53) % 200};
 }
 
+// A number of this bench run's own, so that no shader cache, on disk either, has seen its
+// texts before.
+const long nonce = (long)time(nullptr) * 1000 + getpid() % 1000;
+
 // The default fragment shader, all its lighting still computed, showing colour c: spin_y
 // is always 0, but the compiler cannot know it. The twin differs in its constants, so that
 // neither compile can use the other's.
@@ -105,9 +109,10 @@ std::string fragmentOf(const std::string &lit, Colour c, bool twin) {
         fprintf(stderr, "the default fragment shader is not the one this bench knows\n");
         exit(1);
     }
-    char colour[160];
-    snprintf(colour, sizeof colour, "gl_FragColor = vec4(%d.%d / 255.0, %d.0 / 255.0, %d.0 / 255.0, 1.0) + spin_y * vec4(lit, baseColour.a);",
-             c.r, twin ? 5 : 0, c.g, c.b);
+    char colour[200];
+    snprintf(colour, sizeof colour,
+             "gl_FragColor = vec4(%d.%d / 255.0, %d.0 / 255.0, %d.0 / 255.0, 1.0) + spin_y * vec4(lit, %ld.0);", c.r,
+             twin ? 5 : 0, c.g, c.b, nonce % 1000000);
     std::string text = lit;
     text.replace(at, last.size(), colour);
     text.insert(uniforms, "uniform float spin_y;\n");
@@ -300,6 +305,7 @@ int main(int argc, char **argv) {
         double start = now();
         waitpid(d.pid, nullptr, 0);
         abortAfter.push_back(now() - start);
+        saveAtomically(lit);  // this process draws from the same folder
     }
 
     double floor = median(floors), frame = median(frames);

@@ -67,8 +67,9 @@ void say_where_the_default_pair_is();
 
 // A shader file was being saved at the last build, so that its failure, if any, could not
 // be believed yet; the frame then drew nothing new (frame_kept: main_display does not swap
-// and the previous picture stays) or drew with keep-going mode's program. Set by
-// mainObject_t::draw. GLUT thread.
+// and the previous picture stays, unless the window was resized since, when the cleared
+// scene is shown) or drew with keep-going mode's program. Set by mainObject_t::draw.
+// GLUT thread.
 extern bool shader_files_saving;
 extern bool frame_kept;
 

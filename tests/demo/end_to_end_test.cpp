@@ -11,6 +11,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
 #include "demo/demo.h"
 #include "panel/panel.h"
 #include "tests/demo/demo_session.h"
@@ -478,6 +481,47 @@ TEST_F(DemoEndToEnd, ChoosingEachPrimitiveOnThePanelChangesThePicture) {
     // Ten-pixel points: nine small squares only.
     EXPECT_LT(shots[0].count(0, 50, 800, 600, isRed), 9 * 100 + 50);
     EXPECT_TRUE(demo.running()) << demo.err();
+}
+
+// A save that stays under way (its writer rewrites the same first half now and then) holds
+// nothing up: a resize shows at once, with the scene cleared by default (there is nothing
+// new to draw) and the kept program in keep-going mode; the end of the save brings the new
+// text. Nothing is reported meanwhile.
+TEST_F(DemoEndToEnd, ASaveUnderWayHoldsNothingUp) {
+    if (!onOwnDisplay()) return;
+    for (bool keepGoing : {false, true}) {
+        SCOPED_TRACE(keepGoing ? "keep-going" : "default");
+        if (keepGoing) setenv("GLSL_DEMO_KEEP_GOING", "1", 1);
+        DemoSession demo;
+        ASSERT_FALSE(demo.window.empty());
+        EXPECT_TRUE(demo.waitForPixel(sphereX, sphereY + 60, isMagenta));
+        int fd = open((demo.dir + "/fragment.txt").c_str(), O_WRONLY | O_TRUNC);
+        ASSERT_GE(fd, 0);
+        const std::string half = greenFragment.substr(0, greenFragment.size() / 2);
+        std::atomic<bool> finished{false};
+        std::thread writer([&] {
+            while (!finished) {
+                EXPECT_EQ(pwrite(fd, half.data(), half.size(), 0), (ssize_t)half.size());
+                usleep(200000);
+            }
+        });
+        shellOutput("xdotool windowsize " + demo.window + " 600 500");
+        // The scene is now 600 x 450 below the panel; the sphere's centre moved with it.
+        const int x = 336, y = 300;
+        EXPECT_TRUE(demo.waitForPicture([&](const Picture &p) {
+            return p.width == 600 && p.height == 500 && (keepGoing ? isMagenta : isBackground)(p.at(x, y)) &&
+                   isBackground(p.at(590, 490));
+        }));
+        finished = true;
+        writer.join();
+        const std::string rest = greenFragment.substr(half.size());
+        ASSERT_EQ(pwrite(fd, rest.data(), rest.size(), half.size()), (ssize_t)rest.size());
+        close(fd);
+        EXPECT_TRUE(demo.waitForPixel(x, y, isGreen));
+        ASSERT_TRUE(demo.running()) << demo.err();
+        EXPECT_EQ(demo.out() + demo.err(), "");
+    }
+    unsetenv("GLSL_DEMO_KEEP_GOING");
 }
 
 // GLSL_DEMO_REDRAW=on-change, alone and with keep-going mode: the first picture, a save
