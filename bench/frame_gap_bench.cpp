@@ -20,26 +20,9 @@
 #include <vector>
 
 #include "bench/demo_window.h"
+#include "bench/timing.h"
 
 namespace {
-
-double now() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec + t.tv_nsec * 1e-9;
-}
-
-void sleepFor(double seconds) {
-    timespec t = {(time_t)seconds, (long)((seconds - (time_t)seconds) * 1e9)};
-    nanosleep(&t, nullptr);
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
 
 void writeAll(int fd, const std::string &text) {
     if (write(fd, text.data(), text.size()) != (ssize_t)text.size()) perror("write");

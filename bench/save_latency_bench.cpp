@@ -29,27 +29,10 @@
 #include <vector>
 
 #include "bench/demo_window.h"
+#include "bench/timing.h"
 #include "ogl/ogl.h"
 
 namespace {
-
-double now() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec + t.tv_nsec * 1e-9;
-}
-
-void sleepFor(double seconds) {
-    timespec t = {(time_t)seconds, (long)((seconds - (time_t)seconds) * 1e9)};
-    nanosleep(&t, nullptr);
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
 
 double percentile90(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -233,9 +216,14 @@ double demoFrame() {
 
 int saveNumber = 0;
 
-struct Figures {
-    std::vector<double> atomic, inPlace;
+// One mode's figures in one run, in seconds (idle: a share of a core).
+struct ModeRun {
+    double floor, frame, atomic, atomic90, inPlace, inPlace90, idle;
+    bool never;  // a save did not show within 10 s
 };
+
+bool medianMet(double latency, const ModeRun &r) { return latency <= r.floor + r.frame; }
+bool tailMet(const ModeRun &r) { return r.inPlace90 <= r.floor + 3 * r.frame; }
 
 }  // namespace
 
@@ -253,31 +241,30 @@ int main(int argc, char **argv) {
     const std::string vertex = readAll("vertex.txt"), lit = readAll("fragment.txt");
     const char *modes[] = {nullptr, "on-change"};
     const char *modeNames[] = {"default", "on-change"};
-    Figures all[2];
-    std::vector<double> floors, frames, idle[2], abortAfter;
+    std::vector<ModeRun> results[2];
+    std::vector<double> abortAfter;
 
     printf("run  mode       atomic median/p90 ms  in place median/p90 ms  floor ms  frame ms  idle CPU %%\n");
     for (int run = 0; run < runs; run++) {
         for (int i = 0; i < 30; i++) demoFrame();
         std::vector<double> runFrames;
         for (int i = 0; i < 30; i++) runFrames.push_back(demoFrame());
-        frames.push_back(median(runFrames));
+        double frame = median(runFrames);
         for (int m = 0; m < 2; m++) {
             saveAtomically(lit);
             Demo d = startDemo(modes[m]);
             sleepFor(1.0);
-            Figures f;
-            std::vector<double> runFloors;
+            std::vector<double> atomic, inPlace, floors;
             for (int s = 0; s < 2 * saves; s++) {
                 Colour c = colourNumber(++saveNumber);
-                runFloors.push_back(compileAndLink(vertex, fragmentOf(lit, c, true)));
+                floors.push_back(compileAndLink(vertex, fragmentOf(lit, c, true)));
                 std::string text = fragmentOf(lit, c, false);
                 if (s % 2) {
                     saveInPlace(text);
-                    f.inPlace.push_back(untilShown(d, c));
+                    inPlace.push_back(untilShown(d, c));
                 } else {
                     saveAtomically(text);
-                    f.atomic.push_back(untilShown(d, c));
+                    atomic.push_back(untilShown(d, c));
                 }
                 sleepFor(0.1);
             }
@@ -286,15 +273,17 @@ int main(int argc, char **argv) {
             sleepFor(1.0);
             double cpu = cpuOf(d.pid);
             sleepFor(idleSeconds);
-            double share = (cpuOf(d.pid) - cpu) / idleSeconds;
-            idle[m].push_back(share);
+            double idle = (cpuOf(d.pid) - cpu) / idleSeconds;
             stopDemo(d);
-            floors.push_back(median(runFloors));
-            for (double t : f.atomic) all[m].atomic.push_back(t);
-            for (double t : f.inPlace) all[m].inPlace.push_back(t);
-            printf("%3d  %-9s  %9.1f / %-9.1f  %10.1f / %-9.1f  %8.1f  %8.2f  %9.1f\n", run + 1, modeNames[m],
-                   1e3 * median(f.atomic), 1e3 * percentile90(f.atomic), 1e3 * median(f.inPlace),
-                   1e3 * percentile90(f.inPlace), 1e3 * median(runFloors), 1e3 * frames.back(), 100 * share);
+            bool never = std::count_if(atomic.begin(), atomic.end(), [](double t) { return t < 0; }) +
+                             std::count_if(inPlace.begin(), inPlace.end(), [](double t) { return t < 0; }) >
+                         0;
+            ModeRun r = {median(floors), frame, median(atomic), percentile90(atomic), median(inPlace),
+                         percentile90(inPlace), idle, never};
+            results[m].push_back(r);
+            printf("%3d  %-9s  %9.1f / %-9.1f  %10.1f / %-9.1f  %8.1f  %8.2f  %9.1f%s\n", run + 1, modeNames[m],
+                   1e3 * r.atomic, 1e3 * r.atomic90, 1e3 * r.inPlace, 1e3 * r.inPlace90, 1e3 * r.floor, 1e3 * frame,
+                   100 * idle, never ? "  (a save never showed)" : "");
             fflush(stdout);
         }
         // A typo saved in place: how long the default mode takes to believe it and end.
@@ -308,26 +297,43 @@ int main(int argc, char **argv) {
         saveAtomically(lit);  // this process draws from the same folder
     }
 
-    double floor = median(floors), frame = median(frames);
-    printf("\nmedians of %d runs: floor (compile and link of a new text) %.1f ms, demo frame %.2f ms\n", runs,
-           1e3 * floor, 1e3 * frame);
+    // Medians of the runs; a goal counts as met in a run when that run's own figures meet it.
+    printf("\nmedians of %d runs (floor: compile, link and first draw of a new text, measured beside that mode's "
+           "demo)\n",
+           runs);
     for (int m = 0; m < 2; m++) {
-        for (int kind = 0; kind < 2; kind++) {
-            const std::vector<double> &v = kind ? all[m].inPlace : all[m].atomic;
-            if (std::find_if(v.begin(), v.end(), [](double t) { return t < 0; }) != v.end())
-                printf("%s, %s: a save never showed\n", modeNames[m], kind ? "in place" : "atomic");
-            double med = median(v), p90 = percentile90(v);
-            printf("%-9s %-8s save to screen: median %5.1f ms (%4.1f frames, floor + %4.1f), 90th percentile %5.1f "
-                   "ms (%4.1f frames, floor + %4.1f)\n",
-                   modeNames[m], kind ? "in place" : "atomic", 1e3 * med, med / frame, (med - floor) / frame,
-                   1e3 * p90, p90 / frame, (p90 - floor) / frame);
+        const std::vector<ModeRun> &rs = results[m];
+        auto of = [&](double ModeRun::*field) {
+            std::vector<double> v;
+            for (const ModeRun &r : rs) v.push_back(r.*field);
+            return median(v);
+        };
+        int atomicMet = 0, inPlaceMet = 0, tail = 0, idleMet = 0;
+        for (const ModeRun &r : rs) {
+            atomicMet += medianMet(r.atomic, r);
+            inPlaceMet += medianMet(r.inPlace, r);
+            tail += tailMet(r);
+            idleMet += r.idle <= 0.03;
         }
-        printf("%-9s idle CPU over %.0f s: median %.1f %% of a core\n", modeNames[m], idleSeconds,
-               100 * median(idle[m]));
+        double floor = of(&ModeRun::floor), frame = of(&ModeRun::frame);
+        printf("%s: floor %.1f ms, frame %.2f ms\n", modeNames[m], 1e3 * floor, 1e3 * frame);
+        printf("  atomic   median %5.1f ms = floor + %4.1f frames (goal floor + 1 met in %d of %d runs); 90th "
+               "percentile %5.1f ms = floor + %4.1f frames\n",
+               1e3 * of(&ModeRun::atomic), (of(&ModeRun::atomic) - floor) / frame, atomicMet, runs,
+               1e3 * of(&ModeRun::atomic90), (of(&ModeRun::atomic90) - floor) / frame);
+        printf("  in place median %5.1f ms = floor + %4.1f frames (goal floor + 1 met in %d of %d runs); 90th "
+               "percentile %5.1f ms = floor + %4.1f frames (goal floor + 3 met in %d of %d runs)\n",
+               1e3 * of(&ModeRun::inPlace), (of(&ModeRun::inPlace) - floor) / frame, inPlaceMet, runs,
+               1e3 * of(&ModeRun::inPlace90), (of(&ModeRun::inPlace90) - floor) / frame, tail, runs);
+        printf("  idle CPU over %.0f s: %.1f %% of a core", idleSeconds, 100 * of(&ModeRun::idle));
+        if (m == 1) printf(" (goal: at most 3 %%, met in %d of %d runs)", idleMet, runs);
+        printf("\n");
     }
-    printf("typo saved in place to the default mode's abort: median %.0f ms\n", 1e3 * median(abortAfter));
-    printf("goals: median at most floor + 1 frame, in-place 90th percentile at most floor + 3 frames, on-change idle "
-           "CPU at most 3 %% of a core, typo reported within 150 ms\n");
+    int reported = 0;
+    for (double t : abortAfter) reported += t <= 0.15;
+    printf("typo saved in place to the default mode's abort: median %.0f ms (goal: at most 150 ms, met in %d of %d "
+           "runs)\n",
+           1e3 * median(abortAfter), reported, runs);
     XCloseDisplay(dpy);
     return 0;
 }
