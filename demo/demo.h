@@ -77,7 +77,8 @@ extern bool frame_kept;
 // redraws without pause; "on-change" draws only when a shader file was saved, when GLUT
 // or the panel asks, and while changes_by_itself says the program needs it; any other
 // value is warned about and redraws without pause. start_redraw_mode installs the
-// on-change mode's look at the files (every 5 ms) for the main window. GLUT thread.
+// on-change mode's idle callback for the main window, which sleeps until the window system
+// or a shader file has news (at most 10 ms, so that GLUT's timers run). GLUT thread.
 bool redraw_on_change();
 bool changes_by_itself(const oglProgramObject &program);
 void start_redraw_mode(int window);

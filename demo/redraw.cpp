@@ -4,6 +4,8 @@
 // that changes by itself; otherwise it sleeps in GLUT's loop.
 #include <GL/glew.h>
 #include <GL/glut.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -18,9 +20,11 @@ bool frame_kept = false;
 // declares one is redrawn without pause in either mode. None of the seven does.
 static const char *const selfChangingUniforms[] = {nullptr};
 
-// How often the on-change mode looks at the shader files: a saved file shows this much
-// later at most, on top of the build.
-static const int lookMs = 5;
+// The on-change mode sleeps until the window system or a shader file has news, but at
+// most this long, so that GLUT's timers (the panel's) run late by no more; while a save
+// is under way it looks again this often.
+static const double sleepSeconds = 0.01;
+static const double savingSeconds = 0.005;
 
 static int mainWindow = 0;
 
@@ -44,14 +48,23 @@ bool changes_by_itself(const oglProgramObject &program) {
     return false;
 }
 
-// A saved file, or a save still under way (its frames are kept, so look again soon).
-static void lookAtTheFiles(int) {
-    if (oglShaderFilesChanged() || shader_files_saving) glutPostWindowRedisplay(mainWindow);
-    glutTimerFunc(lookMs, lookAtTheFiles, 0);
+// GLUT's idle callback in the on-change mode: returns when there is something to do, after
+// asking for a frame if a shader file was saved (or a save is still under way, whose
+// frames draw nothing new, so that its end is seen).
+static void sleepUntilSomethingChanges() {
+    Display *display = glXGetCurrentDisplay();
+    if (display && XPending(display)) return;  // events already read from the connection
+    bool news = oglShaderFilesChanged();
+    if (!news) {
+        oglWaitForShaderFileNews(display ? ConnectionNumber(display) : -1,
+                                 shader_files_saving ? savingSeconds : sleepSeconds);
+        news = oglShaderFilesChanged();
+    }
+    if (news || shader_files_saving) glutPostWindowRedisplay(mainWindow);
 }
 
 void start_redraw_mode(int window) {
     if (!redraw_on_change()) return;
     mainWindow = window;
-    glutTimerFunc(lookMs, lookAtTheFiles, 0);
+    glutIdleFunc(sleepUntilSomethingChanges);
 }

@@ -279,6 +279,8 @@ oglProgramObject *oglProgramFromSavedFiles(const char *vertexPath, const char *f
 
 bool oglShaderFilesChanged() { return ogl_detail::watchedFilesChanged(); }
 
+void oglWaitForShaderFileNews(int fd, double seconds) { ogl_detail::waitForFileNews(seconds, fd); }
+
 oglProgramObject *oglProgramFromStrings(const char *vertexText, const char *fragmentText) {
     oglShaderObject *vs = new oglShaderObject(GL_VERTEX_SHADER_ARB);
     oglShaderObject *fs = new oglShaderObject(GL_FRAGMENT_SHADER_ARB);

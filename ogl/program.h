@@ -97,4 +97,9 @@ oglProgramObject *oglProgramFromSavedFiles(const char *vertexPath, const char *f
 // thread.
 bool oglShaderFilesChanged();
 
+// Waits until there is news about a file built from (the same events), until `fd` (when
+// not -1) can be read, or for `seconds`, whichever comes first; it reads neither. Without
+// inotify only fd and the time can end it. Any thread.
+void oglWaitForShaderFileNews(int fd, double seconds);
+
 #endif

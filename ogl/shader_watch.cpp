@@ -186,19 +186,15 @@ ogl_detail::FileWatch ogl_detail::watchFile(const char *path) {
     return look(w);
 }
 
-void ogl_detail::waitForFileNews(double seconds) {
-    int fd;
+void ogl_detail::waitForFileNews(double seconds, int fd) {
+    pollfd p[2];
+    int n = 0;
     {
         std::lock_guard<std::mutex> hold(watchLock);
-        fd = inotifyOn() ? inotifyFd : -1;
+        if (inotifyOn()) p[n++] = {inotifyFd, POLLIN, 0};
     }
-    if (fd >= 0) {
-        pollfd p = {fd, POLLIN, 0};
-        poll(&p, 1, (int)(seconds * 1000));
-        return;
-    }
-    timespec t = {(time_t)seconds, (long)((seconds - (time_t)seconds) * 1e9)};
-    nanosleep(&t, nullptr);
+    if (fd >= 0) p[n++] = {fd, POLLIN, 0};
+    poll(p, n, (int)(seconds * 1000));
 }
 
 bool ogl_detail::watchedFilesChanged() {

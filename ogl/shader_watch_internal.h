@@ -48,9 +48,9 @@ struct FileWatch {
 // the first time it is looked at is not saving. Never waits; any thread.
 FileWatch watchFile(const char *path);
 
-// Waits at most `seconds` for a notification about a watched folder (simply sleeps that
-// long without inotify). Any thread.
-void waitForFileNews(double seconds);
+// Waits at most `seconds` for a notification about a watched folder, or for fd (when not
+// -1) to be readable; without inotify only fd or the time ends it. Any thread.
+void waitForFileNews(double seconds, int fd = -1);
 
 // Whether any watched file changed since the previous call (true on the first call after
 // the first change). Takes in pending notifications and looks at each file. Any thread.
