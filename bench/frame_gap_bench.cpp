@@ -20,13 +20,10 @@
 #include <vector>
 
 #include "bench/demo_window.h"
+#include "bench/shader_saves.h"
 #include "bench/timing.h"
 
 namespace {
-
-void writeAll(int fd, const std::string &text) {
-    if (write(fd, text.data(), text.size()) != (ssize_t)text.size()) perror("write");
-}
 
 int textNumber = 0;
 std::string newText() {
@@ -35,22 +32,6 @@ std::string newText() {
     snprintf(text, sizeof text, "void main() { gl_FragColor = vec4(%d.0 / 997.0, 0.5, %d.0 / 991.0, 1.0); }\n",
              n % 997, (n * 7) % 991);
     return text;
-}
-
-void inPlace(const std::string &text) {
-    int fd = open("fragment.txt", O_WRONLY | O_TRUNC);
-    size_t half = text.size() / 2;
-    writeAll(fd, text.substr(0, half));
-    sleepFor(0.002);
-    writeAll(fd, text.substr(half));
-    close(fd);
-}
-
-void atomic(const std::string &text) {
-    int fd = open("fragment.txt.new", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    writeAll(fd, text);
-    close(fd);
-    rename("fragment.txt.new", "fragment.txt");
 }
 
 void appendBroken(const std::string &) {
@@ -67,8 +48,8 @@ struct Scenario {
 };
 const Scenario scenarios[] = {
     {"no writer", nullptr, false},
-    {"in place without pause", inPlace, false},
-    {"atomic renames without pause", atomic, false},
+    {"in place without pause", saveInPlace, false},
+    {"atomic renames without pause", saveAtomically, false},
     {"broken line appended every 50 ms", appendBroken, true},
 };
 
@@ -78,7 +59,7 @@ struct Result {
 };
 
 Result runOnce(const Scenario &s, const std::string &lit, double seconds) {
-    atomic(lit);
+    saveAtomically(lit);
     for (int i = 0; i < 10; i++) main_display();
     std::atomic<bool> stop{false};
     std::thread writer([&] {

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "bench/demo_window.h"
+#include "bench/shader_saves.h"
 #include "bench/timing.h"
 #include "ogl/ogl.h"
 
@@ -45,29 +46,6 @@ std::string readAll(const char *path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-void writeAll(int fd, const std::string &text) {
-    if (write(fd, text.data(), text.size()) != (ssize_t)text.size()) {
-        perror("write");
-        exit(1);
-    }
-}
-
-void saveAtomically(const std::string &text) {
-    int fd = open("fragment.txt.new", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    writeAll(fd, text);
-    close(fd);
-    rename("fragment.txt.new", "fragment.txt");
-}
-
-void saveInPlace(const std::string &text) {
-    int fd = open("fragment.txt", O_WRONLY | O_TRUNC);
-    size_t half = text.size() / 2;
-    writeAll(fd, text.substr(0, half));
-    sleepFor(0.002);
-    writeAll(fd, text.substr(half));
-    close(fd);
 }
 
 // A new colour for every save of the whole bench, far from the background and each other.

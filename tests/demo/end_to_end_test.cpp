@@ -144,24 +144,26 @@ void saveInPlaceWithAStall(const std::string &path, const std::string &text) {
     close(fd);
 }
 
-// The file is deleted, then created again and written.
-void deleteAndCreate(const std::string &path, const std::string &text) {
-    ASSERT_EQ(unlink(path.c_str()), 0);
-    usleep(50000);
+// Creates the file anew, in two halves 2 ms apart.
+void createInHalves(const std::string &path, const std::string &text) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     ASSERT_GE(fd, 0);
     writeInHalves(fd, text, 2000);
     close(fd);
 }
 
+// The file is deleted, then created again and written.
+void deleteAndCreate(const std::string &path, const std::string &text) {
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    usleep(50000);
+    createInHalves(path, text);
+}
+
 // The old file is renamed aside as a backup, then the new text copied into its place.
 void renameAsideAndCopyBack(const std::string &path, const std::string &text) {
     ASSERT_EQ(rename(path.c_str(), (path + "~").c_str()), 0);
     usleep(50000);
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    ASSERT_GE(fd, 0);
-    writeInHalves(fd, text, 2000);
-    close(fd);
+    createInHalves(path, text);
 }
 
 // An autosave or a script: 8 s of in-place saves, 70 a second, of texts that alternate
