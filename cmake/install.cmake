@@ -12,21 +12,18 @@ install(TARGETS ruv ogl panel EXPORT oglTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
-# Public headers. ruv/ and ogl/ go by pattern, so that new public headers come along;
-# their internals are the *_internal.h files. The panel's helpers have no such suffix,
-# so its public headers are listed: panel.h, the three it includes and the key codes
-# its controls receive.
-foreach(dir ruv ogl)
+# Public headers, by pattern, so that new public headers come along; the internals are
+# the *_internal.h files.
+foreach(dir ruv ogl panel)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${dir} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
           FILES_MATCHING PATTERN "*.h" PATTERN "*_internal.h" EXCLUDE)
 endforeach()
-install(FILES panel/panel.h panel/arcball.h panel/list_items.h panel/text_edit.h panel/keys.h
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/panel)
 
 # The lighting demo and its default shader pair (and the lessons' pairs when present).
 # It reads the pair from its working directory: users copy them somewhere to edit.
 if(TARGET lighting_demo)
   install(TARGETS lighting_demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  list(APPEND ogl_installed_programs ${CMAKE_INSTALL_BINDIR}/lighting_demo)
 endif()
 install(FILES demo/vertex.txt demo/fragment.txt DESTINATION ${ogl_data_dir}/demo)
 # The glob is looked at again by every build, so a lessons folder that appears later
@@ -36,27 +33,70 @@ if(lessons)
   install(DIRECTORY demo/lessons DESTINATION ${ogl_data_dir}/demo)
 endif()
 
-# The example programs (every executable examples/ defines) and their sources.
+# The example programs (every executable examples/ defines) and their sources. Installed
+# they carry the toolkit's prefix, ogl-scene-viewer for scene_viewer, so that they cannot
+# collide with another package's programs; the build tree keeps the plain names.
 if(OGL_BUILD_EXAMPLES)
   get_property(example_targets DIRECTORY ${PROJECT_SOURCE_DIR}/examples PROPERTY BUILDSYSTEM_TARGETS)
-  set(example_programs)
   foreach(target ${example_targets})
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE")
-      list(APPEND example_programs ${target})
+      string(REPLACE "_" "-" installed ogl-${target})
+      install(PROGRAMS $<TARGET_FILE:${target}> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME ${installed})
+      list(APPEND ogl_installed_programs ${CMAKE_INSTALL_BINDIR}/${installed})
     endif()
   endforeach()
-  install(TARGETS ${example_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 file(GLOB example_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.cpp
      ${PROJECT_SOURCE_DIR}/examples/*.h)
 install(FILES ${example_sources} DESTINATION ${ogl_doc_dir}/examples)
 
-# The README and the pictures and pages it links to.
+# The README, the pictures and pages it links to, and the copyright file. The README
+# links the lessons as demo/lessons/..., which are installed with the demo's data: a
+# relative link demo -> ../../ogl/demo beside it makes those links resolve.
 install(FILES README.md DESTINATION ${ogl_doc_dir})
 install(DIRECTORY docs DESTINATION ${ogl_doc_dir})
+install(FILES cmake/copyright DESTINATION ${ogl_doc_dir})
+file(RELATIVE_PATH ogl_doc_to_demo /${ogl_doc_dir} /${ogl_data_dir}/demo)
+install(CODE "
+  set(link \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${ogl_doc_dir}/demo\")
+  message(STATUS \"Installing: \${link} -> ${ogl_doc_to_demo}\")
+  file(REMOVE \"\${link}\")
+  file(CREATE_LINK ${ogl_doc_to_demo} \"\${link}\" SYMBOLIC)")
 
-# find_package(ogl CONFIG): the targets, their dependencies, the version.
+# Stripping (cpack always, `cmake --install --strip` on request): the programs lose
+# their symbols and debug information, the archives only their debug information, so
+# that they still link. Whatever the build type, the package carries no debug data.
+set(ogl_installed_archives)
+foreach(target ruv ogl panel)
+  list(APPEND ogl_installed_archives ${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:${target}>)
+endforeach()
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(file ${ogl_installed_programs})
+      execute_process(COMMAND ${CMAKE_STRIP} --strip-unneeded \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${file}\")
+    endforeach()
+    foreach(file ${ogl_installed_archives})
+      execute_process(COMMAND ${CMAKE_STRIP} --strip-debug \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${file}\")
+    endforeach()
+  endif()")
+
+# find_package(ogl CONFIG): the targets, their dependencies, the version. The static
+# archives' users link what they link, so the config finds each package whose targets
+# (Package::Target) they name, private ones too.
+set(ogl_find_dependencies)
+foreach(target ruv ogl panel)
+  get_target_property(links ${target} LINK_LIBRARIES)
+  foreach(link ${links})  # none: links-NOTFOUND, no match
+    if(link MATCHES "^([A-Za-z0-9_]+)::")
+      list(APPEND ogl_find_dependencies ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES ogl_find_dependencies)
+list(TRANSFORM ogl_find_dependencies PREPEND "find_dependency(")
+list(TRANSFORM ogl_find_dependencies APPEND ")")
+string(REPLACE ";" "\n" ogl_find_dependencies "${ogl_find_dependencies}")
 install(EXPORT oglTargets NAMESPACE ogl:: DESTINATION ${ogl_cmake_dir})
 configure_package_config_file(cmake/oglConfig.cmake.in ${PROJECT_BINARY_DIR}/oglConfig.cmake
                               INSTALL_DESTINATION ${ogl_cmake_dir})
@@ -68,8 +108,51 @@ install(FILES ${PROJECT_BINARY_DIR}/oglConfig.cmake ${PROJECT_BINARY_DIR}/oglCon
 # pkg-config. The files find the prefix from their own place, so that they stay right
 # under `cmake --install --prefix` and inside the Debian package. The panel's file is
 # ogl-panel.pc: panel.pc belongs to the curses panel library.
+# The archives are static, so a program needs every library they link, private ones
+# too: Requires and Libs name them all (Requires.private would reach only --static
+# links). They come from each target's own link libraries through the table below; a
+# library missing from it stops the configure here rather than breaking users' links.
+set(ogl_pc_modules ruv=ruv GLEW::GLEW=glew OpenGL::GL=gl OpenGL::GLU=glu GLUT::GLUT=glut
+    PNG::PNG=libpng ZLIB::ZLIB=zlib)
+set(ogl_pc_flags Threads::Threads=-pthread)
+function(ogl_pc_link target requires_var libs_var)
+  get_target_property(links ${target} LINK_LIBRARIES)
+  if(NOT links)
+    set(links)
+  endif()
+  set(requires)
+  set(libs)
+  foreach(link ${links})
+    set(found OFF)
+    foreach(pair ${ogl_pc_modules} ${ogl_pc_flags})
+      string(REPLACE "=" ";" pair "${pair}")
+      list(GET pair 0 name)
+      list(GET pair 1 value)
+      if(link STREQUAL name)
+        set(found ON)
+        if(value MATCHES "^-")
+          list(APPEND libs ${value})
+        else()
+          list(APPEND requires ${value})
+        endif()
+      endif()
+    endforeach()
+    if(NOT found)
+      message(FATAL_ERROR "${target} links ${link}, which has no pkg-config name in cmake/install.cmake")
+    endif()
+  endforeach()
+  string(REPLACE ";" " " requires "${requires}")
+  string(REPLACE ";" " " libs "${libs}")
+  if(libs)
+    set(libs " ${libs}")  # after the archive's own -l
+  endif()
+  set(${requires_var} "${requires}" PARENT_SCOPE)
+  set(${libs_var} "${libs}" PARENT_SCOPE)
+endfunction()
 file(RELATIVE_PATH ogl_pc_to_prefix /${ogl_pkgconfig_dir} /)
 foreach(pc ogl ruv ogl-panel)
+  string(REPLACE "ogl-" "" target ${pc})
+  ogl_pc_link(${target} pc_requires pc_libs)
   configure_file(cmake/${pc}.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/${pc}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/${pc}.pc DESTINATION ${ogl_pkgconfig_dir})
 endforeach()
@@ -91,4 +174,5 @@ set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libglut-dev, libglew-dev, libglu1-mesa-dev, libgl-dev, pkg-config")
+set(CPACK_STRIP_FILES ON)
 include(CPack)

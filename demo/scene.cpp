@@ -45,7 +45,7 @@ static void drawWith(GLhandleARB h) {
 
     // The model sits 0.3 to the right of the origin; modelMat itself stays as the panel left it.
     mat4 shifted = modelMat;
-    shifted.at(3, 0) = shifted.at(3, 0) + 0.3;
+    shifted.colRow(3, 0) = shifted.colRow(3, 0) + 0.3;
     vec4 lightDir = light1Mat * vec4(0, 0, 1, 1);
     vec4 cameraLoc = transpose(viewMat) * vec4(0, 0, 1.9f, 1);
     mat4 clipMat = projection() * viewMat * shifted;

@@ -55,10 +55,11 @@ static void display() {
 }
 
 static void reshape(int w, int h) {
-    // The panel takes the top 50 rows.
+    // The panel takes the top content_height() rows (50 here); the scene is the rest.
+    int below = h - (glui ? glui->content_height() : 0);
     scene_w = w > 0 ? w : 1;
-    scene_h = h > 51 ? h - 50 : 1;
-    glViewport(0, 0, w, h > 50 ? h - 50 : 0);
+    scene_h = below > 1 ? below : 1;
+    glViewport(0, 0, w, below > 0 ? below : 0);
 }
 
 static void keyboard(unsigned char key, int, int) {

@@ -6,10 +6,25 @@
 //   right (or middle) drag up/down: zoom   + or = / - or _: zoom in / out (toggles)
 //   `: 10x slower mouse                    D: depth buffer view   S: stencil view
 //   n, m, z: how those views stretch       P: 4096 x 4096 snapshot.ppm   q, Q, Esc: quit
+//   t: spin the torus (toggle): the scene animates by itself while it is on
 #include <stdio.h>
 
 #include "examples/viewer_scene.h"
 #include "ogl/ogl.h"
+
+// The trackball, which also moves the scene's clock: the framework asks for the camera
+// once a frame, and once for a whole snapshot, so every tile shows the same spin.
+class ViewerCamera : public oglTrackballController {
+public:
+    ViewerCamera(const oglTrackballController &start, ViewerScene *scene) : oglTrackballController(start), scene(scene) {}
+    ruv::Viewpoint &getViewpoint(int width, int height) override {
+        scene->step(oglLastFrameTime);
+        return oglTrackballController::getViewpoint(width, height);
+    }
+
+private:
+    ViewerScene *scene;
+};
 
 int main(int argc, char **argv) {
     oglOptions options;
@@ -19,9 +34,10 @@ int main(int argc, char **argv) {
     oglSetup(options, &argc, argv);
 
     printf("Scene Viewer: drag to tumble (near the edge: twist), right-drag to zoom, + and - to zoom,\n"
-           "D depth view, S stencil view, P snapshot.ppm, q quits.\n");
+           "t spins the torus, D depth view, S stencil view, P snapshot.ppm, q quits.\n");
     fflush(stdout);
 
-    static oglTrackballController camera = viewerCamera();
-    return oglEventloop(&camera, new ViewerScene);
+    ViewerScene *scene = new ViewerScene;  // deleted by oglExit()
+    static ViewerCamera camera(viewerCamera(), scene);
+    return oglEventloop(&camera, scene);
 }

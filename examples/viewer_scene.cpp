@@ -28,6 +28,12 @@ oglTrackballController viewerCamera() {
 
 ViewerScene::~ViewerScene() { delete ground; }
 
+static bool spinning() { return oglKey('t', "Spin the torus"); }
+
+void ViewerScene::step(double seconds) {
+    if (spinning()) torusTurn = fmod(torusTurn + 90 * seconds, 360);  // a quarter turn a second
+}
+
 static void solidMark(int mark) {
     glStencilFunc(GL_ALWAYS, mark, 0xff);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
@@ -54,6 +60,7 @@ void ViewerScene::draw(const ruv::Viewpoint &) {
     glPushMatrix();
     solidMark(torusMark);
     glColor3f(0.95f, 0.55f, 0.15f);
+    glRotated(torusTurn, 0, 1, 0);
     glRotated(-70, 1, 0, 0);
     glutSolidTorus(0.14, 0.42, 32, 64);
     glPopMatrix();
@@ -85,8 +92,6 @@ void ViewerScene::draw(const ruv::Viewpoint &) {
     oglPrintf(V(-0.95, 0.3, -0.55), "sphere r=%.2f", 0.33);
     glEnable(GL_LIGHTING);
 
-    // The trackball zooms by frame time while a zoom key is toggled on, but frames only
-    // come on input: keep them coming until the key is toggled off again.
-    if (oglKey('+', "Zoom in") || oglKey('=', "Zoom in") || oglKey('-', "Zoom out") || oglKey('_', "Zoom out"))
-        glutPostRedisplay();
+    // Frames come only on input: while the torus spins, ask for the next one.
+    if (spinning()) glutPostRedisplay();
 }

@@ -1,6 +1,7 @@
 // The scene_viewer example's scene, apart from its main so the snapshot benchmark draws
 // the very same picture: a checkered ground, a lit torus and sphere that mark the
-// stencil buffer, coordinate axes and text labels.
+// stencil buffer, coordinate axes and text labels. While the t key is toggled on, the
+// torus spins.
 #ifndef EXAMPLES_VIEWER_SCENE_H
 #define EXAMPLES_VIEWER_SCENE_H
 
@@ -21,8 +22,14 @@ public:
     enum { torusMark = 1, sphereMark = 2 };
 
     ~ViewerScene() override;
-    // Needs the GL context; makes the ground texture on the first call.
+    // Needs the GL context; makes the ground texture on the first call. While the t
+    // toggle is on, asks for the next frame, so the spin goes on without input.
     void draw(const ruv::Viewpoint &camera) override;
+    // Turns the torus on by `seconds` of spin when the t toggle is on. Called once a
+    // frame (from the camera), not from draw, which a snapshot calls once per tile.
+    void step(double seconds);
+
+    double torusTurn = 0;  // degrees about the vertical axis
 
 private:
     oglTexture *ground = nullptr;

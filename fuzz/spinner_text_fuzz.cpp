@@ -13,7 +13,9 @@
 
 #include "panel/keys.h"
 #include "panel/text_edit.h"
-#include "panel/text_value.h"
+#include "panel/text_value_internal.h"
+
+using namespace panel_detail;
 
 static void roundTrip(const char *typed) {
     double v;

@@ -55,7 +55,9 @@ public:
 // zooming 10x slower; joystick buttons 5 and 7 zoom, 6 slows, axes 1 and 2 tumble.
 // One zoom drag step never brings the eye closer than 1/100 of its distance, so the
 // distance stays positive; a twist step with the pointer exactly on the window centre
-// has no angle and is skipped. mouseDrag posts a redisplay, so it needs a GLUT window.
+// has no angle and is skipped. mouseDrag posts a redisplay, and so does getViewpoint
+// while a zoom input is on or a joystick axis turns the camera, so that the motion goes
+// on by itself and stops when they are off; both need a GLUT window.
 class oglTrackballController : public oglController {
 public:
     ruv::Vector3dT<double> center;  // the point looked at and orbited
@@ -68,7 +70,8 @@ public:
 
     oglTrackballController(double distance, double fov, ruv::Vector3dT<double> center);
 
-    // Applies the zoom keys and the joystick for oglLastFrameTime, then builds the camera.
+    // Applies the zoom keys and the joystick for oglLastFrameTime, then builds the camera;
+    // posts the next redisplay while any of them moves it.
     ruv::Viewpoint &getViewpoint(int width, int height) override;
     void mouseDown(int button, int x, int y) override;
     void mouseDrag(int buttons, int x, int y) override;

@@ -14,10 +14,12 @@
 // callback flips an entry on every key press. 0 means off. Main thread only.
 extern int oglToggles[256];
 
-// Repaint request from the joystick reader: 0 none, -1 repaint continuously, 1 once more.
-// The reader thread writes it, so access it whole with __atomic builtins (relaxed); the
-// idle callback serves a 1 with __atomic_compare_exchange_n from 1 to 0, so that a -1
-// stored by the reader meanwhile is not lost.
+// Repaint request: 0 none, -1 repaint continuously, 1 once more. The joystick reader sets
+// it while a control moves; an application without a joystick may set -1 to animate and
+// 0 to stop (the reader overwrites it when the stick moves). The reader thread writes it,
+// so access it whole with __atomic builtins (relaxed); the idle callback serves a 1 with
+// __atomic_compare_exchange_n from 1 to 0, so that a -1 stored by the reader meanwhile
+// is not lost.
 extern int oglAsyncRepaintRequest;
 
 // True while the toggle of key is on. Needs no GL; main thread.

@@ -129,9 +129,20 @@ static bool fastMipmapType(int type) {
            type == GL_UNSIGNED_INT_8_8_8_8_REV;
 }
 
+// The scratch is written once per call on a fresh mapping, where every 4 KiB page costs a
+// fault; large ones ask for 2 MiB pages, which cuts that cost several times.
+static unsigned int *allocScratch(size_t bytes) {
+    const size_t hugePage = (size_t)2 << 20;
+    if (bytes < hugePage) return (unsigned int *)ogl_detail::allocate(bytes ? bytes : 4);
+    size_t rounded = (bytes + hugePage - 1) / hugePage * hugePage;
+    void *p = ogl_detail::allocate(rounded, hugePage);
+    if (p) madvise(p, rounded, MADV_HUGEPAGE);
+    return (unsigned int *)p;
+}
+
 // A source-sized scratch image; throws std::bad_alloc when it cannot be had.
 static unsigned char *allocScratchBytes(size_t bytes) {
-    void *p = ogl_detail::allocate(bytes);
+    void *p = allocScratch(bytes);
     if (!p) throw std::bad_alloc();
     return (unsigned char *)p;
 }
@@ -140,6 +151,8 @@ void oglUploadTexture2D(const unsigned char *src, int w, int h, oglTexture_t kin
                         int srcType, int internalFormat, int wrap, int target) {
     size_t pixels = (size_t)(w > 0 ? w : 0) * (size_t)(h > 0 ? h : 0);
     std::unique_ptr<unsigned char, void (*)(void *)> scratch(nullptr, free);
+    const unsigned char *raw = nullptr;  // a BGRA source the fast builder's workers reorder
+    ogl_detail::PixelReorder reorder = nullptr;
     if (!src) {
         size_t bytes = pixelBytes(srcFormat, srcType);
         scratch.reset(allocScratchBytes(pixels * (bytes < 4 ? 4 : bytes)));
@@ -150,13 +163,15 @@ void oglUploadTexture2D(const unsigned char *src, int w, int h, oglTexture_t kin
         // the same layout as the byte type. A big-endian one stores A, R, G, B.
         bool bytesAreARGB = srcType == GL_UNSIGNED_INT_8_8_8_8_REV &&
                             __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
+        reorder = bytesAreARGB ? convertARGBtoRGBA : convertBGRAtoRGBA;
         scratch.reset(allocScratchBytes(pixels * 4));
-        for (int row = 0; row < h; row++) {
-            size_t offset = (size_t)row * w * 4;
-            if (bytesAreARGB)
-                convertARGBtoRGBA(scratch.get() + offset, src + offset, w);
-            else
-                convertBGRAtoRGBA(scratch.get() + offset, src + offset, w);
+        if (kind == oglTexture_mipmap && w == h) {
+            raw = src;  // the builder's workers and this thread make the copy together
+        } else {
+            for (int row = 0; row < h; row++) {
+                size_t offset = (size_t)row * w * 4;
+                reorder(scratch.get() + offset, src + offset, w);
+            }
         }
         src = scratch.get();
         srcFormat = GL_RGBA;
@@ -169,6 +184,9 @@ void oglUploadTexture2D(const unsigned char *src, int w, int h, oglTexture_t kin
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (kind != oglTexture_mipmap)
         glTexImage2D(target, 0, internalFormat, w, h, 0, srcFormat, srcType, src);
+    else if (raw)
+        ogl_detail::buildFastMipmaps(target, internalFormat, w, w, srcFormat, srcType, raw,
+                                     ogl_detail::mipmapWorkers(w, w), reorder, (unsigned int *)src);
     else if (w == h && (srcFormat == GL_RGBA || srcFormat == GL_BGRA) && fastMipmapType(srcType))
         oglBuildFast2DMipmaps(target, internalFormat, w, w, srcFormat, srcType, src);
     else
@@ -265,17 +283,6 @@ void oglBuildFastRow(int n, const unsigned int *row0, const unsigned int *row1, 
         dest[i] = boxPixel(row0[2 * i], row0[2 * i + 1], row1[2 * i], row1[2 * i + 1]);
 }
 
-// The scratch is written once per call on a fresh mapping, where every 4 KiB page costs a
-// fault; large ones ask for 2 MiB pages, which cuts that cost several times.
-static unsigned int *allocScratch(size_t bytes) {
-    const size_t hugePage = (size_t)2 << 20;
-    if (bytes < hugePage) return (unsigned int *)ogl_detail::allocate(bytes ? bytes : 4);
-    size_t rounded = (bytes + hugePage - 1) / hugePage * hugePage;
-    void *p = ogl_detail::allocate(rounded, hugePage);
-    if (p) madvise(p, rounded, MADV_HUGEPAGE);
-    return (unsigned int *)p;
-}
-
 namespace ogl_detail {
 
 MipChain mipChain(int width, int height) {
@@ -316,13 +323,17 @@ void filterRows(const MipChain &c, const unsigned int *src, unsigned int *scratc
 // worker carries its band through those levels with no wait on the others.
 struct ChainJob {
     const MipChain *chain = nullptr;
-    const unsigned int *src = nullptr;
+    const unsigned int *src = nullptr;  // level 0 as filtered and uploaded
+    const unsigned char *raw = nullptr;  // with a reorder: level 0 as given, made into src
+    PixelReorder reorder = nullptr;
+    int chunks = 0;                // with a reorder: level 0 goes first, in chunks of chunkRows rows
+    std::atomic<int> nextChunk{0};
     unsigned int *scratch = nullptr;
     int bands = 0, bandRows = 0;
     int deep = 0;    // levels 1..deep go by bands, the rest on the calling thread
     int wanted = 0;  // pool threads 0..wanted-1 join
     std::atomic<int> nextBand{0};
-    std::atomic<int> done[maxMipLevels];  // bands finished with each level
+    std::atomic<int> done[maxMipLevels];  // bands finished with each level (chunks with level 0)
     std::atomic<bool> cancel{false};
     int active = 0;  // workers inside the job; the pool's mutex
 };
@@ -351,6 +362,33 @@ void notifyProgress(FilterPool &p) {
     p.progress.notify_all();
 }
 
+const int chunkRows = 64;
+
+// Level-0 rows [first, last) of a reordering job, from raw into src.
+void reorderRows(const ChainJob &j, int first, int last) {
+    size_t at = (size_t)first * j.chain->width[0];
+    for (int row = first; row < last; row++, at += j.chain->width[0])
+        j.reorder((unsigned char *)(j.src + at), j.raw + at * 4, j.chain->width[0]);
+}
+
+bool levelReady(const ChainJob &j, int n) {
+    return j.done[n].load(std::memory_order_acquire) == (n == 0 ? j.chunks : j.bands);
+}
+
+void markDone(ChainJob &j, int n) {
+    if (j.done[n].fetch_add(1, std::memory_order_release) + 1 == (n == 0 ? j.chunks : j.bands))
+        notifyProgress(pool());
+}
+
+// Level 0 of a reordering job, shared out in chunks among all who arrive; until it is
+// complete no level 1 row can be filtered, nor level 0 uploaded.
+void reorderChunks(ChainJob &j) {
+    for (int k; (k = j.nextChunk.fetch_add(1)) < j.chunks;) {
+        reorderRows(j, k * chunkRows, std::min((k + 1) * chunkRows, j.chain->height[0]));
+        markDone(j, 0);
+    }
+}
+
 void filterBand(ChainJob &j, int band) {
     const MipChain &c = *j.chain;
     for (int n = 1; n <= j.deep; n++) {
@@ -361,9 +399,11 @@ void filterBand(ChainJob &j, int band) {
             if (j.cancel.load(std::memory_order_relaxed)) return;
             filterRows(c, j.src, j.scratch, n, row, std::min(row + 64, last));
         }
-        if (j.done[n].fetch_add(1, std::memory_order_release) + 1 == j.bands) notifyProgress(pool());
+        markDone(j, n);
     }
 }
+
+void waitLevel(FilterPool &p, ChainJob &j, int n);
 
 void *workerMain(void *arg) {
     FilterPool &p = pool();
@@ -378,6 +418,7 @@ void *workerMain(void *arg) {
         if (index >= j->wanted) continue;
         j->active++;
         lock.unlock();
+        if (j->reorder) waitLevel(p, *j, 0);
         for (int band; (band = j->nextBand.fetch_add(1)) < j->bands;) filterBand(*j, band);
         lock.lock();
         // The last touch of the job: its caller may free it once active is 0.
@@ -425,11 +466,14 @@ bool postJob(FilterPool &p, ChainJob &j) {
     return true;
 }
 
+// Waits for level n of j, doing first whatever part of it no one has taken yet (all the
+// workers may be busy elsewhere on a loaded machine). Any thread in the job.
 void waitLevel(FilterPool &p, ChainJob &j, int n) {
-    auto ready = [&] { return j.done[n].load(std::memory_order_acquire) == j.bands; };
-    // Bands that no worker has taken yet (all of them busy elsewhere on a loaded machine)
-    // are filtered here rather than waited for.
-    for (int band; !ready() && (band = j.nextBand.fetch_add(1)) < j.bands;) filterBand(j, band);
+    auto ready = [&] { return levelReady(j, n); };
+    if (n == 0)
+        reorderChunks(j);
+    else
+        for (int band; !ready() && (band = j.nextBand.fetch_add(1)) < j.bands;) filterBand(j, band);
     // Levels follow each other within microseconds: a short spin saves a sleep and a wake.
     for (int spin = 0; spin < 2000 && !ready(); spin++) {
 #ifdef __SSE2__
@@ -451,12 +495,17 @@ void retireJob(FilterPool &p, ChainJob &j) {
 // Filters chain c from src into scratch and hands each level to take(n, pixels) on the
 // calling thread, in order, as soon as it is complete: level 0 at once, while workers
 // start on level 1. take returns false to stop the chain there.
+// With a reorder, src is level 0 as given and level0 receives it reordered, by the
+// workers and the calling thread together, before any level is filtered or taken.
 template <class Take>
-void runChain(const MipChain &c, const unsigned int *src, unsigned int *scratch, int workers, Take take) {
+void runChain(const MipChain &c, const void *src, unsigned int *scratch, int workers, Take take,
+              PixelReorder reorder = nullptr, unsigned int *level0 = nullptr) {
     int rows = c.height[0];
     ChainJob j;
     j.chain = &c;
-    j.src = src;
+    j.src = reorder ? level0 : (const unsigned int *)src;
+    j.raw = (const unsigned char *)src;
+    j.reorder = reorder;
     j.scratch = scratch;
     if (workers > 0 && c.levels > 1 && rows > 0) {
         int ideal = (rows + workers - 1) / workers;
@@ -466,17 +515,22 @@ void runChain(const MipChain &c, const unsigned int *src, unsigned int *scratch,
         j.bandRows = (ideal + (1 << align) - 1) >> align << align;
         j.bands = (rows + j.bandRows - 1) / j.bandRows;
         j.wanted = std::min(workers, j.bands);
+        if (reorder) j.chunks = (rows + chunkRows - 1) / chunkRows;
     }
     for (auto &d : j.done) d.store(0, std::memory_order_relaxed);
     FilterPool &p = pool();
     bool threaded = j.deep >= 1 && postJob(p, j);
 
-    bool go = take(0, src);
+    if (reorder && threaded)
+        waitLevel(p, j, 0);
+    else if (reorder)
+        reorderRows(j, 0, rows);
+    bool go = take(0, j.src);
     for (int n = 1; go && n < c.levels; n++) {
         if (threaded && n <= j.deep)
             waitLevel(p, j, n);
         else
-            filterRows(c, src, scratch, n, 0, c.height[n]);
+            filterRows(c, j.src, scratch, n, 0, c.height[n]);
         go = take(n, scratch + c.offset[n]);
     }
     if (threaded) {
@@ -515,8 +569,9 @@ int mipmapWorkers(int width, int height) {
     return std::max(0, std::min(n, usableCpus() - 1));
 }
 
-void filterMipChain(const MipChain &c, const unsigned int *src, unsigned int *scratch, int workers) {
-    runChain(c, src, scratch, workers, [](int, const unsigned int *) { return true; });
+void filterMipChain(const MipChain &c, const void *src, unsigned int *scratch, int workers,
+                    PixelReorder reorder, unsigned int *level0) {
+    runChain(c, src, scratch, workers, [](int, const unsigned int *) { return true; }, reorder, level0);
 }
 
 int mipmapPoolThreads() {
@@ -526,7 +581,7 @@ int mipmapPoolThreads() {
 }
 
 void buildFastMipmaps(int target, int internalFormat, int width, int height, int format, int type,
-                      const void *data, int workers) {
+                      const void *data, int workers, PixelReorder reorder, unsigned int *level0) {
     const MipChain c = mipChain(width, height);
     auto upload = [&](int n, const void *pixels) {
         glTexImage2D(target, n, internalFormat, c.width[n], c.height[n], 0, format, type, pixels);
@@ -551,7 +606,7 @@ void buildFastMipmaps(int target, int internalFormat, int width, int height, int
     } else {
         unsigned int *scratch = allocScratch(c.pixels * 4);
         if (!scratch) oglExit("oglBuildFast2DMipmaps", "out of memory for the mipmap levels");
-        runChain(c, (const unsigned int *)data, scratch, workers, upload);
+        runChain(c, data, scratch, workers, upload, reorder, level0);
         free(scratch);
     }
     if (fresh) glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, defaultMaxLevel);

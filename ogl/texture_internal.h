@@ -26,15 +26,25 @@ MipChain mipChain(int width, int height);
 // that small images and one-CPU machines filter on the calling thread (0).
 int mipmapWorkers(int width, int height);
 
+// A reordering of n four-byte pixels, as convertBGRAtoRGBA; dest does not overlap src.
+typedef void (*PixelReorder)(unsigned char *dest, const unsigned char *src, int n);
+
 // Filters levels 1.. of chain c from the level-0 pixels src into scratch (c.pixels
 // words), with the given number of workers from the shared pool (0: on this thread).
+// With a reorder, src is in the source layout: the workers and this thread first reorder
+// it into level0 (c.width[0] * c.height[0] words), in chunks of rows, and the chain is
+// filtered from there.
 // No GL. Any thread; while one call has the pool, another filters on its own thread.
-void filterMipChain(const MipChain &c, const unsigned int *src, unsigned int *scratch, int workers);
+void filterMipChain(const MipChain &c, const void *src, unsigned int *scratch, int workers,
+                    PixelReorder reorder = nullptr, unsigned int *level0 = nullptr);
 
 // oglBuildFast2DMipmaps with a chosen number of filter workers (0: single-threaded).
+// With a reorder, data is in the source layout and level0 (width * height words, the
+// caller's) receives its reordered pixels, which are what is uploaded and filtered.
 // The output is the same for every count. GL thread.
 void buildFastMipmaps(int target, int internalFormat, int width, int height, int format, int type,
-                      const void *data, int workers);
+                      const void *data, int workers, PixelReorder reorder = nullptr,
+                      unsigned int *level0 = nullptr);
 
 // Threads the shared filter pool has started; they are joined at process exit.
 int mipmapPoolThreads();

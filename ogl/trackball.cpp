@@ -83,6 +83,9 @@ ruv::Viewpoint &oglTrackballController::getViewpoint(int width, int height) {
     rotateAxes(axes, a, b);
 
     distance *= std::pow(2.0, q * oglLastFrameTime);
+    // Frames come only on input: while a zoom input is on or an axis turns the camera,
+    // ask for the next one ourselves, so the motion goes on without the mouse.
+    if (q != 0 || a != 0 || b != 0) glutPostRedisplay();
     Vector3dT<double> eye = center + distance * axes.Z;
     viewpoint = ruv::Viewpoint(eye, center, axes.Y);
     viewpoint.discretize(width, height, fov);

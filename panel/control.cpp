@@ -2,9 +2,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "panel/draw.h"
+#include "panel/draw_internal.h"
 #include "panel/panel.h"
 #include "panel/panel_internal.h"
+
+using namespace panel_detail;
 
 GLUI_Control::GLUI_Control(GLUI *panel, const char *label, int id, GLUI_CB cb)
     : panel_(panel), label_(label ? label : ""), id_(id), cb_(cb) {

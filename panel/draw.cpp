@@ -1,5 +1,5 @@
 // Drawing primitives of the panel, in fixed-function GL on the panel's own context.
-#include "panel/draw.h"
+#include "panel/draw_internal.h"
 
 #include <GL/freeglut.h>
 #include <math.h>
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "panel/panel.h"
+namespace panel_detail {
 
 const float panel_background = 0.80f;
 
@@ -161,3 +161,5 @@ void panelDrawBall(const PanelRect &r, const float m[16]) {
     glPopAttrib();
     glViewport(0, 0, frame_w, frame_h);
 }
+
+}  // namespace panel_detail

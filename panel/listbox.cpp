@@ -3,10 +3,12 @@
 // item, or a release on one after dragging there from the box, selects it.
 #include <stdlib.h>
 
-#include "panel/draw.h"
+#include "panel/draw_internal.h"
 #include "panel/keys.h"
 #include "panel/panel.h"
 #include "panel/panel_internal.h"
+
+using namespace panel_detail;
 
 static const int arrow_w = 14;
 static const int min_text_w = 40;

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 
-#include "panel/draw.h"
+#include "panel/draw_internal.h"
 #include "panel/keys.h"
 #include "panel/panel.h"
+
+using namespace panel_detail;
 
 GLUI::GLUI(int parent_window, long flags) : parent_(parent_window), flags_(flags) { layout(); }
 

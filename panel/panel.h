@@ -25,6 +25,7 @@
 
 #include "panel/arcball.h"
 #include "panel/list_items.h"
+#include "panel/rect.h"
 #include "panel/text_edit.h"
 
 // Where create_glui_subwindow puts the panel inside its parent window.
@@ -61,12 +62,6 @@ class GLUI;
 namespace panel_detail {
 struct PanelInternals;  // the plumbing's way in (panel/panel_internal.h)
 }
-
-// A rectangle in panel pixels, origin at the top-left corner, y downwards.
-struct PanelRect {
-    int x = 0, y = 0, w = 0, h = 0;
-    bool contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
-};
 
 // What all controls share: label, id, callback, the place the layout gave them.
 class GLUI_Control {

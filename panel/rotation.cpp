@@ -2,9 +2,11 @@
 // virtual trackball and writes the pure rotation into the live matrix as it goes.
 #include <string.h>
 
-#include "panel/draw.h"
+#include "panel/draw_internal.h"
 #include "panel/panel.h"
 #include "panel/panel_internal.h"
+
+using namespace panel_detail;
 
 static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 

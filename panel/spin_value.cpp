@@ -1,9 +1,11 @@
 // Limits and steps of a spinner's value.
-#include "panel/spin_value.h"
+#include "panel/spin_value_internal.h"
 
 #include <math.h>
 
 #include "panel/panel.h"
+
+namespace panel_detail {
 
 double panelApplyLimits(double v, double low, double high, int limit_type) {
     if (limit_type == GLUI_LIMIT_NONE) return v;
@@ -30,3 +32,5 @@ double panelSpinStep(double low, double high, int limit_type) {
 double panelSpin(double v, int steps, double low, double high, int limit_type) {
     return panelApplyLimits(v + steps * panelSpinStep(low, high, limit_type), low, high, limit_type);
 }
+
+}  // namespace panel_detail

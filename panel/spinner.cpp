@@ -4,12 +4,14 @@
 #include <math.h>
 #include <stdlib.h>
 
-#include "panel/draw.h"
+#include "panel/draw_internal.h"
 #include "panel/keys.h"
 #include "panel/panel.h"
 #include "panel/panel_internal.h"
-#include "panel/spin_value.h"
-#include "panel/text_value.h"
+#include "panel/spin_value_internal.h"
+#include "panel/text_value_internal.h"
+
+using namespace panel_detail;
 
 static const int arrow_w = 12;
 static const int field_w = 64;

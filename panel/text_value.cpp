@@ -1,11 +1,13 @@
 // Reading and writing the numbers in a spinner's text field.
-#include "panel/text_value.h"
+#include "panel/text_value_internal.h"
 
 #include <errno.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+namespace panel_detail {
 
 bool panelParseNumber(const char *text, double *out) {
     if (!text) return false;
@@ -45,3 +47,5 @@ std::string panelFormatNumber(double v) {
     }
     return buf;
 }
+
+}  // namespace panel_detail

@@ -19,16 +19,20 @@ public:
 
     static mat4 identity() {
         mat4 m;
-        for (int i = 0; i < 4; i++) m.at(i, i) = 1.0f;
+        for (int i = 0; i < 4; i++) m.rowCol(i, i) = 1.0f;
         return m;
     }
 
     Vector4dT<float> &operator[](int c) { return col[c]; }
     const Vector4dT<float> &operator[](int c) const { return col[c]; }
 
-    // Element of column c, row r.
-    float &at(int c, int r) { return ((float *)col[c])[r]; }
-    float at(int c, int r) const { return ((const float *)col[c])[r]; }
+    // One element, named for the order of its indices (float 4c + r either way). rowCol
+    // reads as the maths does, M(r, c), like ViewMatrix3d; colRow walks the storage,
+    // m[c][r]. Indices outside 0..3 are not checked.
+    float &rowCol(int r, int c) { return ((float *)col[c])[r]; }
+    float rowCol(int r, int c) const { return ((const float *)col[c])[r]; }
+    float &colRow(int c, int r) { return ((float *)col[c])[r]; }
+    float colRow(int c, int r) const { return ((const float *)col[c])[r]; }
 
     // All sixteen floats, column-major.
     operator float *() { return col[0]; }

@@ -121,8 +121,8 @@ ruv::mat4 rotation(double a, double x, double y, double z, float tx = 0, float t
                          {t * x * z - s * y, t * y * z + s * x, t * z * z + c}};
     ruv::mat4 m = ruv::mat4::identity();
     for (int r = 0; r < 3; r++)
-        for (int col = 0; col < 3; col++) m.at(col, r) = rows[r][col];
-    m.at(3, 0) = tx, m.at(3, 1) = ty, m.at(3, 2) = tz;
+        for (int col = 0; col < 3; col++) m.rowCol(r, col) = rows[r][col];
+    m.colRow(3, 0) = tx, m.colRow(3, 1) = ty, m.colRow(3, 2) = tz;
     return m;
 }
 
@@ -179,7 +179,7 @@ TEST_F(SceneTest, TransposeSwapsRowsAndColumns) {
     for (int i = 0; i < 16; i++) ((float *)m)[i] = i + 1;
     ruv::mat4 t = transpose(m);
     for (int r = 0; r < 4; r++)
-        for (int c = 0; c < 4; c++) EXPECT_EQ(t.at(c, r), m.at(r, c));
+        for (int c = 0; c < 4; c++) EXPECT_EQ(t.rowCol(r, c), m.rowCol(c, r));
 }
 
 // Nine points drawn through the scene: each list entry's GL primitive shows in how many

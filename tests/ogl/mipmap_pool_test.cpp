@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "ogl/texture.h"
 #include "ogl/texture_internal.h"
 #include "tests/support/random_bytes.h"
 
@@ -36,6 +37,31 @@ TEST(FastChain, ThreadedFilterIsBitIdenticalToSingleThreaded) {
         }
     }
     EXPECT_GT(mipmapPoolThreads(), 0);
+}
+
+// A chain that reorders its source as it filters: level 0 must be the reordered image,
+// rows that no level-1 row reads included, and the chain the one of that image.
+TEST(FastChain, ReorderingBandsMatchReorderingFirst) {
+    using namespace ogl_detail;
+    const PixelReorder reorders[] = {convertBGRAtoRGBA, convertARGBtoRGBA};
+    for (auto [w, h] : threadedSizes) {
+        MipChain c = mipChain(w, h);
+        Bytes src = randomBytes((size_t)w * h * 4, w * 7 + h);
+        for (PixelReorder reorder : reorders) {
+            SCOPED_TRACE(testing::Message() << w << "x" << h << (reorder == convertBGRAtoRGBA ? " BGRA" : " ARGB"));
+            std::vector<unsigned int> level0(h * w), expectedLevel0(h * w), expected(c.pixels), out(c.pixels);
+            reorder((unsigned char *)expectedLevel0.data(), src.data(), w * h);
+            filterMipChain(c, expectedLevel0.data(), expected.data(), 0);
+            for (int workers : {0, 1, 2, 3, 4}) {
+                SCOPED_TRACE(workers);
+                std::fill(level0.begin(), level0.end(), 0xDEADBEEFu);
+                std::fill(out.begin(), out.end(), 0xDEADBEEFu);
+                filterMipChain(c, src.data(), out.data(), workers, reorder, level0.data());
+                ASSERT_EQ(level0, expectedLevel0);
+                ASSERT_EQ(out, expected);
+            }
+        }
+    }
 }
 
 // Two threads building chains at once: one has the pool, the other filters alone, and

@@ -52,19 +52,15 @@ protected:
     // The window above the frame-rate line, which changes by itself.
     std::string shot() {
         std::string path = dir_ + "/shot" + std::to_string(shots_++) + ".png";
-        shellOutput("timeout 20 import -window " + win_ + " -crop 1000x670+0+0 +repage " + path);
+        windowShot(win_, "1000x670+0+0", path);
         return path;
-    }
-    // Pixels that differ by more than a little between two shots.
-    static long changed(const std::string &a, const std::string &b) {
-        return atol(shellOutput("compare -metric AE -fuzz 5% " + a + " " + b + " null: 2>&1").c_str());
     }
     static std::string magick(const std::string &file, const std::string &format) {
         return shellOutput("convert " + file + " -format '" + format + "' info:");
     }
 };
 
-TEST_F(ViewerE2E, MouseAndZoomKeysMoveTheCamera) {
+TEST_F(ViewerE2E, MouseAndToggleKeysMoveTheView) {
     struct {
         const char *name;
         std::function<void()> input;
@@ -74,6 +70,7 @@ TEST_F(ViewerE2E, MouseAndZoomKeysMoveTheCamera) {
         {"right drag zooms", [this] { drag(3, 500, 300, 500, 380); }},
         {"+ zooms in while toggled on", [this] { xdo("key plus"), settle(1.0), xdo("key plus"); }},
         {"- zooms out while toggled on", [this] { xdo("key minus"), settle(1.0), xdo("key minus"); }},
+        {"t spins the torus while toggled on", [this] { xdo("key t"), settle(1.0), xdo("key t"); }},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,9 +78,9 @@ TEST_F(ViewerE2E, MouseAndZoomKeysMoveTheCamera) {
         c.input();
         settle();
         std::string after = shot();
-        EXPECT_GT(changed(before, after), 5000);
+        EXPECT_GT(changedPixels(before, after), 5000);
         settle(0.5);
-        EXPECT_LT(changed(after, shot()), 50) << "the camera keeps still once the input is over";
+        EXPECT_LT(changedPixels(after, shot()), 50) << "the camera keeps still once the input is over";
     }
     EXPECT_TRUE(viewer_.running());
 }
@@ -111,7 +108,7 @@ TEST_F(ViewerE2E, DepthAndStencilViews) {
 
     xdo("key S");
     settle();
-    EXPECT_LT(changed(colour, shot()), 50) << "both views off: the scene again";
+    EXPECT_LT(changedPixels(colour, shot()), 50) << "both views off: the scene again";
 }
 
 TEST_F(ViewerE2E, PWritesTheSnapshotAndTheViewComesBack) {
@@ -126,7 +123,7 @@ TEST_F(ViewerE2E, PWritesTheSnapshotAndTheViewComesBack) {
     EXPECT_EQ(magick(file, "%[pixel:p{0,0}]"), "srgb(20,26,41)");
     EXPECT_GT(atof(magick(file + " -crop 4096x200+0+3896", "%[fx:standard_deviation]").c_str()), 0.1);
     settle();
-    EXPECT_LT(changed(before, shot()), 50) << "the ordinary view after the last tile";
+    EXPECT_LT(changedPixels(before, shot()), 50) << "the ordinary view after the last tile";
     EXPECT_TRUE(viewer_.running());
 }
 

@@ -272,6 +272,32 @@ TEST_F(Texture, BgraMipmap256HasNineLevelsOfConvertedPixels) {
     EXPECT_EQ(readLevel(1, GL_RGBA, GL_UNSIGNED_BYTE, 4), boxReference(rgba, 256, 256, &w, &h));
 }
 
+// Square BGRA images are reordered in the fast builder's bands, threaded when they are
+// large: every level must be the one of the image reordered first, odd last rows too.
+TEST_F(Texture, BgraChainsMatchTheChainsOfTheReorderedImage) {
+    for (int side : {255, 513, 1024}) {
+        Bytes src = randomBytes((size_t)side * side * 4, side + 1);
+        Bytes rgba(src.size());
+        convertBGRAtoRGBA(rgba.data(), src.data(), side * side);
+        std::vector<Bytes> expected;
+        {
+            oglTexture tex(rgba.data(), side, side, oglTexture_mipmap, GL_RGBA, GL_UNSIGNED_BYTE, GL_RGBA8,
+                           GL_REPEAT, GL_TEXTURE_2D);
+            for (int level = 0; level < levelCount(); level++)
+                expected.push_back(readLevel(level, GL_RGBA, GL_UNSIGNED_BYTE, 4));
+        }
+        for (int type : {GL_UNSIGNED_BYTE, GL_UNSIGNED_INT_8_8_8_8_REV}) {
+            SCOPED_TRACE(testing::Message() << side << " type " << type);
+            oglTexture tex(src.data(), side, side, oglTexture_mipmap, GL_BGRA, type, GL_RGBA8, GL_REPEAT,
+                           GL_TEXTURE_2D);
+            ASSERT_EQ(levelCount(), (int)expected.size());
+            for (int level = 0; level < levelCount(); level++)
+                EXPECT_TRUE(readLevel(level, GL_RGBA, GL_UNSIGNED_BYTE, 4) == expected[level]) << "level " << level;
+        }
+    }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
 // Images the fast builder cannot take go to GLU, which keeps the aspect ratio down to
 // 1x1 and filters each channel of its own type.
 TEST_F(Texture, OtherImagesGoThroughGlu) {

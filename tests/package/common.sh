@@ -24,3 +24,23 @@ run_consumer() {
   echo "$out"
   grep -qx "consumer: ok" <<<"$out" || fail "$1 did not say ok"
 }
+
+# Every relative link of the Markdown files under a folder ([text](target), pictures
+# too) must name a file or folder that exists there; anchors are not checked. Prints
+# how many links it followed.
+check_links() {
+  local root=$1 md target n=0 broken=()
+  while IFS= read -r -d '' md; do
+    while IFS= read -r target; do
+      target=${target#](}
+      target=${target%)}
+      target=${target%% *}  # a title after the path
+      target=${target%%#*}
+      [[ -z $target || $target == *://* || $target == mailto:* ]] && continue
+      n=$((n + 1))
+      [[ -e $(dirname "$md")/$target ]] || broken+=("${md#"$root"/}: $target")
+    done < <(grep -o '](\([^)]*\))' "$md" || true)
+  done < <(find "$root" -name '*.md' -print0)
+  [[ ${#broken[@]} -eq 0 ]] || fail "links that do not resolve: ${broken[*]}"
+  echo "$name: $n relative links resolve under $root"
+}

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the toolkit into a temporary prefix and uses it from outside, as its users
-# do: every installed header compiles on its own; the consumer program is built once
-# with CMake (find_package) and once with make and pkg-config, and each build runs on
-# the display; the installed demo starts on its installed shader pair.
+# do: every installed header compiles on its own; the consumer programs (one using each
+# library, one a framework program with the trackball and the event loop) are built
+# once with CMake (find_package) and once with make and pkg-config, and each build runs
+# on the display; the installed demo starts on its installed shader pair; every
+# relative link of the installed README and docs resolves.
 # Usage: install_consumer.sh build-folder consumer-folder
 set -euo pipefail
 tree=$1
@@ -38,10 +40,14 @@ grep -q "^ogl_DIR:PATH=$prefix/" "$work/cmake/CMakeCache.txt" ||
   fail "find_package found another toolkit: $(grep '^ogl_DIR' "$work/cmake/CMakeCache.txt")"
 quiet cmake --build "$work/cmake"
 run_consumer "$work/cmake/consumer"
+run_consumer "$work/cmake/framework_consumer"
 
 mkdir "$work/make"
 quiet make -C "$work/make" -f "$consumer/Makefile" SRC="$consumer"
 run_consumer "$work/make/consumer"
+run_consumer "$work/make/framework_consumer"
+
+check_links "$prefix/share/doc/ogl"
 
 # The demo runs until it is closed: still running after a few seconds means it read,
 # compiled and drew its shaders (a failing pair ends it at once).

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds a project that adds the toolkit as a subfolder, with GoogleTest and Google
-# Benchmark out of reach, runs its consumer program on the display, and checks that
+# Benchmark out of reach, runs its consumer programs on the display, and checks that
 # installing that project installs nothing of the toolkit.
 # Usage: subproject.sh source-folder parent-project-folder consumer-folder
 set -euo pipefail
@@ -14,8 +14,9 @@ need_display
 
 quiet cmake -S "$parent" -B "$work/build" -DOGL_SOURCE_DIR="$src" -DOGL_CONSUMER_DIR="$consumer" \
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
-quiet cmake --build "$work/build" -j 2 --target consumer
+quiet cmake --build "$work/build" -j 2 --target consumer framework_consumer
 run_consumer "$work/build/consumer"
+run_consumer "$work/build/framework_consumer"
 
 quiet cmake --install "$work/build" --prefix "$work/prefix"
 if [[ -e $work/prefix ]] && [[ -n $(find "$work/prefix" -type f) ]]; then

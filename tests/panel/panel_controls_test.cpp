@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "panel/draw.h"
+#include "panel/draw_internal.h"
 #include "panel/keys.h"
 #include "panel/panel.h"
 #include "panel/panel_internal.h"
@@ -187,7 +187,7 @@ TEST_F(PanelControls, SecondClickInTheFieldPlacesTheCaret) {
     GLUI_Spinner *s = new GLUI_Spinner(&panel, "Size:", &v, 1, count);
     s->set_float_limits(0, 100, GLUI_LIMIT_CLAMP);
     int y = s->rect().y + 7;
-    int textX = s->rect().x + s->rect().w - 12 - 64 + PANEL_TEXT_PAD;  // the field is 64 wide, before the arrows
+    int textX = s->rect().x + s->rect().w - 12 - 64 + panel_detail::PANEL_TEXT_PAD;  // the field is 64 wide, before the arrows
     click(textX + 20, y);
     click(textX + 1, y);  // before the "5"
     type("1\r");

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "panel/draw.h"
+#include "panel/draw_internal.h"
 #include "tests/support/child_process.h"
 #include "tests/support/process.h"
 
@@ -361,7 +361,7 @@ TEST_F(PanelE2E, ScreenshotShowsTheControlsWhereTheLayoutPutsThem) {
     EXPECT_EQ(at(list_.x + list_.w - 40, list_.y + 2), "230,230,230");  // list box
     EXPECT_EQ(at(list_.x + list_.w - 7, box_y()), "0,0,0");  // its arrow
     // The bar between the spinner's and the list's columns: dark then light.
-    int bar = spinner_.x + spinner_.w + PANEL_COLUMN_GAP / 2 - 1;
+    int bar = spinner_.x + spinner_.w + panel_detail::PANEL_COLUMN_GAP / 2 - 1;
     EXPECT_EQ(at(bar, 30), "115,115,115");
     EXPECT_EQ(at(bar + 1, 30), white);
     // The ball is shaded: neither background nor flat.

@@ -3,7 +3,9 @@
 #include <math.h>
 
 #include "panel/panel.h"
-#include "panel/spin_value.h"
+#include "panel/spin_value_internal.h"
+
+using namespace panel_detail;
 
 struct LimitCase {
     double v, low, high;

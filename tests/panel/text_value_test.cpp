@@ -3,7 +3,9 @@
 
 #include <string>
 
-#include "panel/text_value.h"
+#include "panel/text_value_internal.h"
+
+using namespace panel_detail;
 
 TEST(TextValue, AcceptedNumbers) {
     const struct {

@@ -98,9 +98,29 @@ TEST(Mat4, LayoutIsColumnMajor) {
     static_assert(sizeof(mat4) == 16 * sizeof(float), "sixteen contiguous floats");
 
     mat4 m;
-    m.at(3, 1) = 7;  // column 3, row 1: float 13
+    m.colRow(3, 1) = 7;  // column 3, row 1: float 13
     EXPECT_EQ(((float *)m)[13], 7.0f);
     EXPECT_EQ(m[3].y, 7.0f);
+}
+
+// The two element accessors take their indices in the orders their names say, and reach
+// the same float. Row 0 column 3 (a translation) and row 3 column 0 tell a swap apart.
+TEST(Mat4, ElementAccessorsNameTheirIndexOrder) {
+    struct Case {
+        int row, col, flat;
+    } cases[] = {{0, 0, 0}, {1, 0, 1}, {3, 0, 3}, {0, 1, 4}, {2, 1, 6}, {0, 3, 12}, {2, 3, 14}, {3, 3, 15}};
+    for (const Case &c : cases) {
+        mat4 m;
+        m.rowCol(c.row, c.col) = 5;
+        for (int i = 0; i < 16; i++) EXPECT_EQ(((const float *)m)[i], i == c.flat ? 5.0f : 0.0f) << c.row << "," << c.col;
+        EXPECT_EQ(m.col[c.col][c.row], 5.0f);
+
+        const mat4 &k = m;
+        EXPECT_EQ(k.colRow(c.col, c.row), 5.0f);
+        EXPECT_EQ(k.rowCol(c.row, c.col), 5.0f);
+        m.colRow(c.col, c.row) = 9;
+        EXPECT_EQ(((const float *)m)[c.flat], 9.0f);
+    }
 }
 
 TEST(Mat4, MatrixTimesVector) {

@@ -152,3 +152,13 @@ std::string shellOutput(const std::string &command) {
     while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
     return out;
 }
+
+void windowShot(const std::string &window, const std::string &crop, const std::string &path) {
+    // A window that vanishes under import can leave it waiting for ever.
+    std::string cut = crop.empty() ? "" : " -crop " + crop + " +repage";
+    shellOutput("timeout 20 import -window " + window + cut + " " + path);
+}
+
+long changedPixels(const std::string &a, const std::string &b) {
+    return atol(shellOutput("compare -metric AE -fuzz 5% " + a + " " + b + " null: 2>&1").c_str());
+}

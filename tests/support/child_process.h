@@ -66,4 +66,11 @@ std::string shellOutput(const std::string &command);
 // Seconds on a monotonic clock.
 double monotonicSeconds();
 
+// What a person sees of an X window, as a PNG at path: the window's pixels, cut to the
+// ImageMagick geometry crop ("1000x670+0+0") when it is not empty.
+void windowShot(const std::string &window, const std::string &crop, const std::string &path);
+
+// How many pixels of two pictures of one size differ by more than a little (5 %).
+long changedPixels(const std::string &a, const std::string &b);
+
 #endif

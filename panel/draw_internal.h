@@ -1,9 +1,12 @@
-// The panel's look: sizes, colours and the few drawing primitives all controls use.
-// Coordinates are panel pixels, origin at the top-left corner, y downwards.
-#ifndef PANEL_DRAW_H
-#define PANEL_DRAW_H
+// Not API: the panel's look, the sizes, colours and few drawing primitives that all
+// controls share. Coordinates are panel pixels, origin at the top-left corner, y
+// downwards. GLUT thread, with the panel's window current.
+#ifndef PANEL_DRAW_INTERNAL_H
+#define PANEL_DRAW_INTERNAL_H
 
-struct PanelRect;
+#include "panel/rect.h"
+
+namespace panel_detail {
 
 // Metrics, chosen so that three rows of controls fit in a 50-pixel panel.
 enum {
@@ -39,5 +42,7 @@ double panelBallRadius(int side);
 
 // Panel background grey.
 extern const float panel_background;
+
+}  // namespace panel_detail
 
 #endif

@@ -1,6 +1,8 @@
-// A spinner's number rules: its limits and its step, apart from any window.
-#ifndef PANEL_SPIN_VALUE_H
-#define PANEL_SPIN_VALUE_H
+// Not API: a spinner's number rules, its limits and its step, apart from any window.
+#ifndef PANEL_SPIN_VALUE_INTERNAL_H
+#define PANEL_SPIN_VALUE_INTERNAL_H
+
+namespace panel_detail {
 
 // v under the limit rule: GLUI_LIMIT_NONE keeps it, GLUI_LIMIT_CLAMP gives the nearer
 // limit when outside [low, high], GLUI_LIMIT_WRAP wraps it into [low, high).
@@ -13,5 +15,7 @@ double panelSpinStep(double low, double high, int limit_type);
 
 // The value after steps arrow steps (negative: downwards) from v, limits applied.
 double panelSpin(double v, int steps, double low, double high, int limit_type);
+
+}  // namespace panel_detail
 
 #endif
