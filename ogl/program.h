@@ -10,7 +10,8 @@
 // be told (no inotify, a writer that keeps the file open), it has not changed for 2 s; and
 // the file still holds what was compiled. A file that is empty, or missing after it was
 // there at an earlier build, is waited for up to 2 s; one missing at its first build is
-// believed at once.
+// believed at once. oglProgramFromFiles, oglTryProgramFromFiles and read wait for that
+// (as long as a writer goes on saving); oglProgramFromSavedFiles never waits.
 #ifndef OGL_PROGRAM_H
 #define OGL_PROGRAM_H
 
