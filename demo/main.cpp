@@ -18,6 +18,8 @@ int main(int argc, char **argv) {
     glutReshapeFunc(main_reshape);
     mainObject = new mainObject_t;
     make_panel(window);
+    say_where_the_default_pair_is();
+    start_redraw_mode(window);
     glutMainLoop();
     return 0;
 }

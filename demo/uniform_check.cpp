@@ -1,0 +1,94 @@
+// Whether a program's uniforms fit the sets the demo makes. GL refuses a set whose type
+// does not fit the declaration and only says "invalid operation" at the frame's end, so
+// the mismatch is found before the sets and named.
+#include <GL/glew.h>
+#include <stdio.h>
+
+#include <vector>
+
+#include "demo/demo.h"
+#include "demo/messages_internal.h"
+#include "ogl/program.h"
+
+using namespace demo_detail;
+
+namespace {
+
+// The seven uniforms, the type the demo's set sends, and the other type that set loads
+// (GL's float sets also load bools).
+struct Sent {
+    const char *name;
+    GLenum type, alsoLoads;
+};
+const Sent sentUniforms[] = {
+    {"spin_x", GL_FLOAT, GL_BOOL},          {"spin_y", GL_FLOAT, GL_BOOL},
+    {"specExp", GL_FLOAT, GL_BOOL},         {"modelMat", GL_FLOAT_MAT4, GL_FLOAT_MAT4},
+    {"lightDir", GL_FLOAT_VEC4, GL_BOOL_VEC4}, {"cameraLoc", GL_FLOAT_VEC4, GL_BOOL_VEC4},
+    {"clipMat", GL_FLOAT_MAT4, GL_FLOAT_MAT4},
+};
+
+std::string sourceOf(GLhandleARB shader) {
+    GLint length = 0;
+    glGetObjectParameterivARB(shader, GL_OBJECT_SHADER_SOURCE_LENGTH_ARB, &length);
+    std::string text(length > 0 ? (size_t)length : 1, '\0');
+    GLsizei got = 0;
+    glGetShaderSourceARB(shader, (GLsizei)text.size(), &got, &text[0]);
+    text.resize(got > 0 ? (size_t)got : 0);
+    return text;
+}
+
+}  // namespace
+
+std::vector<UniformMismatch> uniform_mismatches(const oglProgramObject &p) {
+    std::vector<UniformMismatch> found;
+    GLint count = 0, longest = 0;
+    glGetObjectParameterivARB(p.handle, GL_OBJECT_ACTIVE_UNIFORMS_ARB, &count);
+    glGetObjectParameterivARB(p.handle, GL_OBJECT_ACTIVE_UNIFORM_MAX_LENGTH_ARB, &longest);
+    std::vector<char> buf(longest > 0 ? (size_t)longest + 1 : 256);
+    std::string sources[2];
+    for (GLint i = 0; i < count; i++) {
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniformARB(p.handle, (GLuint)i, (GLsizei)buf.size(), &length, &size, &type, buf.data());
+        std::string name(buf.data(), length > 0 ? (size_t)length : 0);
+        if (name.size() > 3 && name.compare(name.size() - 3, 3, "[0]") == 0) name.resize(name.size() - 3);
+        for (const Sent &s : sentUniforms) {
+            if (name != s.name || type == s.type || type == s.alsoLoads) continue;
+            // Which file declares it: the compiled texts say.
+            if (sources[0].empty() && sources[1].empty()) {
+                sources[0] = sourceOf(p.vs->handle);
+                sources[1] = sourceOf(p.fs->handle);
+            }
+            const char *files[2] = {"vertex.txt", "fragment.txt"};
+            std::string who, declaration;
+            for (int f = 0; f < 2; f++) {
+                int line = uniformDeclarationLine(sources[f], name);
+                if (!line) continue;
+                who += (who.empty() ? "" : " and ") + std::string(files[f]);
+                if (declaration.empty())
+                    declaration = std::string(files[f]) + " line " + std::to_string(line) + ": " +
+                                  sourceLine(sources[f], line);
+            }
+            if (who.empty()) who = "vertex.txt or fragment.txt";
+            UniformMismatch m;
+            m.message = who + ": uniform " + name + " is declared " + glslTypeName(type) + "; the demo sends " +
+                        glslTypeName(s.type);
+            m.shown = declaration.empty() ? m.message : m.message + "  --  " + declaration;
+            found.push_back(m);
+        }
+    }
+    return found;
+}
+
+void report_uniform_mismatches(const oglProgramObject &p) {
+    // A mismatch ends the frame with a GL error; should GL ever take the set, say it once.
+    static std::string said;
+    std::string now;
+    for (const UniformMismatch &m : uniform_mismatches(p)) now += m.message + "\n";
+    if (now.empty() || now == said) return;
+    said = now;
+    fflush(stdout);
+    fputs(now.c_str(), stderr);
+    fflush(stderr);
+}
