@@ -65,9 +65,9 @@ std::vector<UniformMismatch> uniform_mismatches(const oglProgramObject &p) {
             for (int f = 0; f < 2; f++) {
                 int line = uniformDeclarationLine(sources[f], name);
                 if (!line) continue;
-                const char *and_ = who.empty() ? "" : " and ";
-                who += and_ + std::string(files[f]);
-                where += and_ + std::string(files[f]) + " line " + std::to_string(line);
+                const char *joint = who.empty() ? "" : " and ";
+                who += joint + std::string(files[f]);
+                where += joint + std::string(files[f]) + " line " + std::to_string(line);
                 if (declaration.empty()) declaration = sourceLine(sources[f], line);
             }
             std::string what = "uniform " + name + " is declared " + glslTypeName(type) + "; the demo sends " +
