@@ -49,5 +49,5 @@ void main_display() {
 
     mainObject->draw();
     Check("Done drawing");
-    glutSwapBuffers();
+    if (!frame_kept) glutSwapBuffers();
 }

@@ -67,6 +67,22 @@ void report_uniform_mismatches(const oglProgramObject &p);
 // it. Nothing otherwise.
 void say_where_the_default_pair_is();
 
+// A shader file was being saved at the last build, so that its failure, if any, could not
+// be believed yet; the frame then drew nothing new (frame_kept: main_display does not swap
+// and the previous picture stays) or drew with keep-going mode's program. Set by
+// mainObject_t::draw. GLUT thread.
+extern bool shader_files_saving;
+extern bool frame_kept;
+
+// The redraw mode (environment GLSL_DEMO_REDRAW, read once): unset, empty or "always"
+// redraws without pause; "on-change" draws only when a shader file was saved, when GLUT
+// or the panel asks, and while changes_by_itself says the program needs it; any other
+// value is warned about and redraws without pause. start_redraw_mode installs the
+// on-change mode's look at the files (every 5 ms) for the main window. GLUT thread.
+bool redraw_on_change();
+bool changes_by_itself(const oglProgramObject &program);
+void start_redraw_mode(int window);
+
 // Window callbacks of the main window.
 void main_display();
 void main_reshape(int w, int h);

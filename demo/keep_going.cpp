@@ -100,7 +100,8 @@ bool keep_going_mode() {
 
 oglProgramObject *keep_going_program() {
     oglProgramFailure why;
-    oglProgramObject *p = oglTryProgramFromFiles("vertex.txt", "fragment.txt", &why);
+    oglProgramObject *p = oglProgramFromSavedFiles("vertex.txt", "fragment.txt", &shader_files_saving, &why);
+    if (shader_files_saving) return kept;  // nothing to believe yet
     if (!p) {
         fail(describe(why));
         return kept;

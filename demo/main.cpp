@@ -19,6 +19,7 @@ int main(int argc, char **argv) {
     mainObject = new mainObject_t;
     make_panel(window);
     say_where_the_default_pair_is();
+    start_redraw_mode(window);
     glutMainLoop();
     return 0;
 }

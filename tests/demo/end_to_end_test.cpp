@@ -116,36 +116,127 @@ TEST_F(DemoEndToEnd, EditingTheFragmentShaderChangesTheNextFrames) {
     EXPECT_TRUE(demo.running());
 }
 
+// Writes text into the open file fd in two halves, `pause` microseconds apart.
+void writeInHalves(int fd, const std::string &text, useconds_t pause) {
+    size_t half = text.size() / 2;
+    ASSERT_EQ(write(fd, text.data(), half), (ssize_t)half);
+    usleep(pause);
+    ASSERT_EQ(write(fd, text.data() + half, text.size() - half), (ssize_t)(text.size() - half));
+}
+
 // Saves the way an editor that writes in place does: the file is emptied, then written
 // in two halves a few milliseconds apart.
 void saveInPlace(const std::string &path, const std::string &text) {
     int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
     ASSERT_GE(fd, 0);
-    size_t half = text.size() / 2;
-    ASSERT_EQ(write(fd, text.data(), half), (ssize_t)half);
-    usleep(4000);
-    ASSERT_EQ(write(fd, text.data() + half, text.size() - half), (ssize_t)(text.size() - half));
+    writeInHalves(fd, text, 2000);
     close(fd);
 }
 
+// The same on a busy machine: the writer stalls 0.4 s between its two writes.
+void saveInPlaceWithAStall(const std::string &path, const std::string &text) {
+    int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    writeInHalves(fd, text, 400000);
+    close(fd);
+}
+
+// The file is deleted, then created again and written.
+void deleteAndCreate(const std::string &path, const std::string &text) {
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    usleep(50000);
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    writeInHalves(fd, text, 2000);
+    close(fd);
+}
+
+// The old file is renamed aside as a backup, then the new text copied into its place.
+void renameAsideAndCopyBack(const std::string &path, const std::string &text) {
+    ASSERT_EQ(rename(path.c_str(), (path + "~").c_str()), 0);
+    usleep(50000);
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    writeInHalves(fd, text, 2000);
+    close(fd);
+}
+
+// An autosave or a script: 8 s of in-place saves, 70 a second, of texts that alternate
+// with the file's own, the last one `text`.
+void saveContinuously(const std::string &path, const std::string &text) {
+    const std::string other = readFile(path);
+    const int saves = 8 * 70;
+    double start = monotonicSeconds();
+    for (int i = 0; i < saves; i++) {
+        saveInPlace(path, (saves - 1 - i) % 2 ? other : text);
+        double next = start + (i + 1) / 70.0, now = monotonicSeconds();
+        if (next > now) usleep((useconds_t)((next - now) * 1e6));
+    }
+}
+
+// Every style of save, by the way the editors and scripts students use write a file.
+const struct Writer {
+    const char *name;
+    void (*save)(const std::string &path, const std::string &text);
+} writers[] = {
+    {"atomic rename", replaceFile},
+    {"in place, halves 2 ms apart", saveInPlace},
+    {"in place, 0.4 s stall between the writes", saveInPlaceWithAStall},
+    {"delete and create", deleteAndCreate},
+    {"rename aside and copy back", renameAsideAndCopyBack},
+    {"8 s of in-place saves at 70 a second", saveContinuously},
+};
+
 const std::string greenFragment = "void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n";
+const std::string yellowFragment = "void main() { gl_FragColor = vec4(1.0, 1.0, 0.0, 1.0); }\n";
 
 // However it is saved, a real typo still ends the demo with the compile messages.
 TEST_F(DemoEndToEnd, SyntaxErrorEndsTheDemoWithTheCompileMessages) {
     if (!onOwnDisplay()) return;
     const std::string broken = "void main() { gl_FragColor = vec4(1.0) }\n";
-    for (auto save : {replaceFile, saveInPlace}) {
+    for (const Writer &w : writers) {
+        if (w.save == saveContinuously) continue;  // its last text is the one that counts
+        SCOPED_TRACE(w.name);
         DemoSession demo;
         ASSERT_FALSE(demo.window.empty());
-        save(demo.dir + "/fragment.txt", broken);
-        int status = demo.waitForEnd(10);
+        w.save(demo.dir + "/fragment.txt", broken);
+        int status = demo.waitForEnd(20);
         ASSERT_NE(status, -1) << "the demo kept running";
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT);
         std::string out = demo.out(), err = demo.err();
-        EXPECT_NE(out.find("Compile error on program: " + broken + "\n"), std::string::npos) << out;
+        EXPECT_EQ(out, "Compile error on program: " + broken + "\n");
         EXPECT_EQ(err.rfind("FATAL OpenGL Error in compilation of GLSL code:: ", 0), 0u) << err;
         EXPECT_NE(err.find("error"), std::string::npos) << err;
     }
+}
+
+// No style of save ends the demo or is reported as a failure, in either mode, and each
+// save shows.
+void everySaveShows(bool keepGoing) {
+    if (keepGoing) setenv("GLSL_DEMO_KEEP_GOING", "1", 1);
+    DemoSession demo;
+    ASSERT_FALSE(demo.window.empty());
+    bool green = true;
+    for (const Writer &w : writers) {
+        SCOPED_TRACE(w.name);
+        w.save(demo.dir + "/fragment.txt", green ? greenFragment : yellowFragment);
+        EXPECT_TRUE(demo.waitForPixel(sphereX, sphereY + 60, green ? isGreen : isYellow));
+        ASSERT_TRUE(demo.running()) << demo.out() << demo.err();
+        EXPECT_EQ(demo.err(), "");
+        green = !green;
+    }
+    EXPECT_EQ(demo.out().find("rror"), std::string::npos) << demo.out();
+    unsetenv("GLSL_DEMO_KEEP_GOING");
+}
+
+TEST_F(DemoEndToEnd, EveryStyleOfSaveShowsByDefault) {
+    if (!onOwnDisplay()) return;
+    everySaveShows(false);
+}
+
+TEST_F(DemoEndToEnd, EveryStyleOfSaveShowsInKeepGoingMode) {
+    if (!onOwnDisplay()) return;
+    everySaveShows(true);
 }
 
 // Saved in place over and over, with the frames reading the file all the while: no frame
