@@ -49,7 +49,9 @@ void keep_going_overlay();
 
 // A uniform of the seven that the program declares with a type its set does not load:
 // message is "fragment.txt: uniform lightDir is declared vec3; the demo sends vec4" (the
-// files that declare it in front), shown the same with the declaration's line after it.
+// files that declare it in front); shown is the window line, with the declarations' line
+// numbers and the first one's source text: "fragment.txt line 7: uniform ... -- uniform
+// vec3 lightDir;".
 struct UniformMismatch {
     std::string message;
     std::string shown;

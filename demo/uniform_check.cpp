@@ -61,20 +61,24 @@ std::vector<UniformMismatch> uniform_mismatches(const oglProgramObject &p) {
                 sources[1] = sourceOf(p.fs->handle);
             }
             const char *files[2] = {"vertex.txt", "fragment.txt"};
-            std::string who, declaration;
+            std::string who, where, declaration;
             for (int f = 0; f < 2; f++) {
                 int line = uniformDeclarationLine(sources[f], name);
                 if (!line) continue;
-                who += (who.empty() ? "" : " and ") + std::string(files[f]);
-                if (declaration.empty())
-                    declaration = std::string(files[f]) + " line " + std::to_string(line) + ": " +
-                                  sourceLine(sources[f], line);
+                const char *joint = who.empty() ? "" : " and ";
+                who += joint + std::string(files[f]);
+                where += joint + std::string(files[f]) + " line " + std::to_string(line);
+                if (declaration.empty()) declaration = sourceLine(sources[f], line);
             }
-            if (who.empty()) who = "vertex.txt or fragment.txt";
+            std::string what = "uniform " + name + " is declared " + glslTypeName(type) + "; the demo sends " +
+                               glslTypeName(s.type);
             UniformMismatch m;
-            m.message = who + ": uniform " + name + " is declared " + glslTypeName(type) + "; the demo sends " +
-                        glslTypeName(s.type);
-            m.shown = declaration.empty() ? m.message : m.message + "  --  " + declaration;
+            if (who.empty()) {
+                m.message = m.shown = "vertex.txt or fragment.txt: " + what;
+            } else {
+                m.message = who + ": " + what;
+                m.shown = where + ": " + what + "  --  " + declaration;
+            }
             found.push_back(m);
         }
     }

@@ -40,23 +40,24 @@ TEST_F(UniformCheck, MismatchesAreNamedExactlyWhenGLRefusesTheSet) {
         const char *what;
         const char *vertex, *fragment;
         std::vector<std::string> messages;
-        const char *shownEnd;  // the window line of the first ends so
+        const char *shown;  // the window line of the first, if given
     };
     const Case cases[] = {
         {"vec3 in the fragment shader", plainVertex,
          "// lightDir is where the light is\nuniform vec3 lightDir;\n"
          "void main() { gl_FragColor = vec4(lightDir, 1.0); }\n",
          {"fragment.txt: uniform lightDir is declared vec3; the demo sends vec4"},
-         "  --  fragment.txt line 2: uniform vec3 lightDir;"},
+         "fragment.txt line 2: uniform lightDir is declared vec3; the demo sends vec4  --  uniform vec3 lightDir;"},
         {"int in the vertex shader",
          "uniform int specExp;\nvoid main() { gl_Position = gl_Vertex * float(specExp); }\n",
          "void main() { gl_FragColor = vec4(1.0); }\n",
          {"vertex.txt: uniform specExp is declared int; the demo sends float"},
-         "  --  vertex.txt line 1: uniform int specExp;"},
+         "vertex.txt line 1: uniform specExp is declared int; the demo sends float  --  uniform int specExp;"},
         {"mat3 in both", "uniform mat3 modelMat;\nvoid main() { gl_Position = vec4(modelMat * gl_Vertex.xyz, 1.0); }\n",
          "uniform mat3 modelMat;\nvoid main() { gl_FragColor = vec4(modelMat[0], 1.0); }\n",
          {"vertex.txt and fragment.txt: uniform modelMat is declared mat3; the demo sends mat4"},
-         "  --  vertex.txt line 1: uniform mat3 modelMat;"},
+         "vertex.txt line 1 and fragment.txt line 1: uniform modelMat is declared mat3; the demo sends mat4  --  "
+         "uniform mat3 modelMat;"},
         {"two at once", plainVertex,
          "uniform float cameraLoc;\nuniform vec4 spin_x;\n"
          "void main() { gl_FragColor = spin_x * cameraLoc; }\n",
@@ -95,9 +96,8 @@ TEST_F(UniformCheck, MismatchesAreNamedExactlyWhenGLRefusesTheSet) {
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(messages, expected);
         EXPECT_EQ(setsFail(p->handle), !c.messages.empty());
-        if (c.shownEnd && !found.empty()) {
-            const std::string &shown = found[0].shown, end = c.shownEnd;
-            EXPECT_EQ(shown, found[0].message + end);
+        if (c.shown && !found.empty()) {
+            EXPECT_EQ(found[0].shown, c.shown);
         }
         delete p;
     }
