@@ -4,7 +4,7 @@ include(CMakePackageConfigHelpers)
 
 set(ogl_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/ogl)
 set(ogl_pkgconfig_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
-set(ogl_data_dir ${CMAKE_INSTALL_DATADIR}/ogl)
+set(ogl_data_dir ${CMAKE_INSTALL_DATADIR}/ogl)  # demo/CMakeLists.txt tells the demo where its pair is
 set(ogl_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/ogl)
 
 # The libraries, exported as ogl::ruv, ogl::ogl and ogl::panel.

@@ -10,6 +10,10 @@
 // The top rows of the window belong to the panel.
 static const int panelRows = 50;
 
+// The window changed size since the last swap: the previous picture is gone, so a frame
+// that draws nothing new still shows its cleared scene.
+static bool resized = false;
+
 void Check(const char *where) {
     GLenum err = glGetError();
     if (err == GL_NO_ERROR) return;
@@ -30,6 +34,7 @@ void main_reshape(int w, int h) {
     if (win_w < 0) win_w = 0;
     if (win_h < 0) win_h = 0;
     glViewport(0, 0, win_w, win_h);
+    resized = true;
     Check("After glViewport");
 }
 
@@ -49,6 +54,8 @@ void main_display() {
 
     mainObject->draw();
     Check("Done drawing");
+    if (frame_kept && !resized) return;
     save_picture_if_asked();
     glutSwapBuffers();
+    resized = false;
 }

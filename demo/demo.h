@@ -4,6 +4,7 @@
 #define DEMO_DEMO_H
 
 #include <string>
+#include <vector>
 
 #include "ruv/matrix.h"
 
@@ -78,15 +79,54 @@ void save_picture_if_asked();
 // or "" after printing why it could not.
 std::string save_picture();
 
-// Keep-going mode (environment GLSL_DEMO_KEEP_GOING=1, read once): keep_going_program
-// builds the files and gives the program to draw with, the last one that built (owned by
-// the mode, null if none has yet), reporting each distinct failure once;
-// keep_going_overlay draws the failing file and the log's first line in red at the
-// scene's bottom-left while the files do not build. GL context current, GLUT thread.
+// Keep-going mode (environment GLSL_DEMO_KEEP_GOING=1, true, yes or on, read once; any
+// other value but 0, false, no, off or empty is warned about): keep_going_program builds
+// the files and gives the program to draw with, the last one that built and whose
+// uniforms fit (owned by the mode, null if none has yet), reporting each distinct failure
+// once with its file's name; keep_going_overlay draws the first error, with its line, on a
+// dark band along the scene's bottom while the files fail. GL context current, GLUT thread.
 class oglProgramObject;
 bool keep_going_mode();
 oglProgramObject *keep_going_program();
 void keep_going_overlay();
+
+// A uniform of the seven that the program declares with a type its set does not load:
+// message is "fragment.txt: uniform lightDir is declared vec3; the demo sends vec4" (the
+// files that declare it in front); shown is the window line, with the declarations' line
+// numbers and the first one's source text: "fragment.txt line 7: uniform ... -- uniform
+// vec3 lightDir;".
+struct UniformMismatch {
+    std::string message;
+    std::string shown;
+};
+// One per such uniform, none when all fit or are not declared. The program's GL context
+// current, GLUT thread.
+std::vector<UniformMismatch> uniform_mismatches(const oglProgramObject &p);
+// Prints each mismatch's message on standard error (the same ones only once).
+void report_uniform_mismatches(const oglProgramObject &p);
+
+// When the working directory lacks a shader file and the demo runs from an installation
+// that holds the default pair, says on standard error where that pair is and how to copy
+// it. Nothing otherwise.
+void say_where_the_default_pair_is();
+
+// A shader file was being saved at the last build, so that its failure, if any, could not
+// be believed yet; the frame then drew nothing new (frame_kept: main_display does not swap
+// and the previous picture stays, unless the window was resized since, when the cleared
+// scene is shown) or drew with keep-going mode's program. Set by mainObject_t::draw.
+// GLUT thread.
+extern bool shader_files_saving;
+extern bool frame_kept;
+
+// The redraw mode (environment GLSL_DEMO_REDRAW, read once): unset, empty or "always"
+// redraws without pause; "on-change" draws only when a shader file was saved, when GLUT
+// or the panel asks, and while changes_by_itself says the program needs it; any other
+// value is warned about and redraws without pause. start_redraw_mode installs the
+// on-change mode's idle callback for the main window, which sleeps until the window system
+// or a shader file has news (at most 10 ms, so that GLUT's timers run). GLUT thread.
+bool redraw_on_change();
+bool changes_by_itself(const oglProgramObject &program);
+void start_redraw_mode(int window);
 
 // Window callbacks of the main window.
 void main_display();

@@ -20,6 +20,8 @@ int main(int argc, char **argv) {
     mainObject = new mainObject_t;
     add_model_from_environment();
     make_panel(window);
+    say_where_the_default_pair_is();
+    start_redraw_mode(window);
     glutMainLoop();
     return 0;
 }

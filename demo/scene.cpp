@@ -65,11 +65,19 @@ static void drawWith(GLhandleARB h) {
 void mainObject_t::draw() {
     oglCheck("start draw");
     // Keep-going mode keeps the last program that built; otherwise every failure is fatal.
+    // Neither waits while a file is being saved: keep-going mode draws with the program it
+    // keeps, the default mode keeps the previous picture.
     bool keep = keep_going_mode();
-    oglProgramObject *program = keep ? keep_going_program() : oglProgramFromFiles("vertex.txt", "fragment.txt");
+    oglProgramObject *program = keep ? keep_going_program()
+                                     : oglProgramFromSavedFiles("vertex.txt", "fragment.txt", &shader_files_saving, nullptr);
+    frame_kept = !keep && shader_files_saving;
+    // A uniform of another type makes its set fail at "end draw": name it first.
+    if (!keep && program) report_uniform_mismatches(*program);
     if (program) drawWith(program->handle);
+    // Only the on-change mode asks, so the default frame makes no look-up for it.
+    bool animated = redraw_on_change() && program && changes_by_itself(*program);
     if (!keep) delete program;
     if (keep) keep_going_overlay();
-    glutPostRedisplay();
+    if (!redraw_on_change() || animated) glutPostRedisplay();
     oglCheck("end draw");
 }

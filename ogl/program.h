@@ -4,11 +4,14 @@
 // All of it needs a current GL context with GLEW loaded, on the thread that owns it.
 //
 // Shader files are read whole and consistently (the same size and times before and after
-// the read), so a file caught in the middle of a save is read again. When a compile or
-// link fails on a file that changed in the last 100 ms, the build waits until the file
-// has been quiet for 100 ms and, if it changed meanwhile, builds again before reporting:
-// an editor that writes in place never gets its half-written file reported. An empty file
-// is believed only after we have seen it empty for 1 s, whatever its own times say.
+// the read). A failure built from a file (compile, link, or a file that cannot be opened)
+// is believed only once the writer is done with the file: it was closed after its last
+// write or renamed into place (the folder is watched with inotify), or, where that cannot
+// be told (no inotify, a writer that keeps the file open), it has not changed for 2 s; and
+// the file still holds what was compiled. A file that is empty, or missing after it was
+// there at an earlier build, is waited for up to 2 s; one missing at its first build is
+// believed at once. oglProgramFromFiles, oglTryProgramFromFiles and read wait for that
+// (as long as a writer goes on saving); oglProgramFromSavedFiles never waits.
 #ifndef OGL_PROGRAM_H
 #define OGL_PROGRAM_H
 
@@ -29,8 +32,9 @@ public:
     // Creates the GL object only; read or set compiles it.
     explicit oglShaderObject(GLenum type);
 
-    // Reads the file (at most 65535 bytes) and compiles it. A file that cannot be opened
-    // or read, or is not a regular file, ends the process with its name and the reason.
+    // Reads the file (at most 65535 bytes; a longer one is cut, which is said once on
+    // standard output) and compiles it. A file that cannot be opened or read, or is not a
+    // regular file, ends the process with its name and the reason.
     void read(const char *path);
     // Gives a zero-terminated text to GL and compiles it; GL keeps its own copy. A failed
     // compile prints the text and ends the process with GL's log.
@@ -80,5 +84,23 @@ struct oglProgramFailure {
 // when a file cannot be read, a shader does not compile or the pair does not link. GL
 // errors stay fatal.
 oglProgramObject *oglTryProgramFromFiles(const char *vertexPath, const char *fragmentPath, oglProgramFailure *why);
+
+// The build for a caller that must not wait, such as a frame. While a file is being saved,
+// so that no failure can be believed yet, it returns null at once with *saving true and
+// *why untouched: call again later. Otherwise *saving is false and the result is that of
+// oglTryProgramFromFiles, or, with why null, of oglProgramFromFiles (failures are fatal).
+// Returns within about 0.1 s plus the compiles under way.
+oglProgramObject *oglProgramFromSavedFiles(const char *vertexPath, const char *fragmentPath, bool *saving,
+                                           oglProgramFailure *why);
+
+// True once after any file built from (by the calls above) was written, created, deleted
+// or renamed: for a program that draws only when something changed. Never waits. Any
+// thread.
+bool oglShaderFilesChanged();
+
+// Waits until there is news about a file built from (the same events), until `fd` (when
+// not -1) can be read, or for `seconds`, whichever comes first; it reads neither. Without
+// inotify only fd and the time can end it. Any thread.
+void oglWaitForShaderFileNews(int fd, double seconds);
 
 #endif

@@ -59,6 +59,17 @@ DemoSession::DemoSession(const std::string &shaders, const std::string &fragment
     settle(1.0);
 }
 
+double DemoSession::cpuSeconds() const {
+    std::string stat = readFile("/proc/" + std::to_string(demo_.pid()) + "/stat");
+    size_t name = stat.rfind(')');  // the command name may hold spaces
+    if (demo_.pid() <= 0 || name == std::string::npos) return -1;
+    unsigned long utime = 0, stime = 0;
+    // After the name: state, then fields 4 to 13, then utime and stime (fields 14, 15).
+    if (sscanf(stat.c_str() + name + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
+        return -1;
+    return (double)(utime + stime) / sysconf(_SC_CLK_TCK);
+}
+
 std::string DemoSession::out() const { return readFile(dir + "/demo.out"); }
 std::string DemoSession::err() const { return readFile(dir + "/demo.err"); }
 

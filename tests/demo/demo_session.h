@@ -68,6 +68,8 @@ public:
     bool running() { return demo_.running(); }
     // Waits for the demo to end by itself; returns its raw wait status (-1 if it did not).
     int waitForEnd(double seconds) { return demo_.wait_exit(seconds); }
+    // Processor time the demo has used so far, all its threads, in seconds; -1 once it ended.
+    double cpuSeconds() const;
     std::string out() const;  // what it wrote so far
     std::string err() const;
 

@@ -7,8 +7,12 @@
 #include <stdio.h>
 #include <sys/wait.h>
 #include <limits.h>
+#include <math.h>
 #include <stdlib.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include "demo/demo.h"
 #include "panel/panel.h"
@@ -115,36 +119,129 @@ TEST_F(DemoEndToEnd, EditingTheFragmentShaderChangesTheNextFrames) {
     EXPECT_TRUE(demo.running());
 }
 
+// Writes text into the open file fd in two halves, `pause` microseconds apart.
+void writeInHalves(int fd, const std::string &text, useconds_t pause) {
+    size_t half = text.size() / 2;
+    ASSERT_EQ(write(fd, text.data(), half), (ssize_t)half);
+    usleep(pause);
+    ASSERT_EQ(write(fd, text.data() + half, text.size() - half), (ssize_t)(text.size() - half));
+}
+
 // Saves the way an editor that writes in place does: the file is emptied, then written
 // in two halves a few milliseconds apart.
 void saveInPlace(const std::string &path, const std::string &text) {
     int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
     ASSERT_GE(fd, 0);
-    size_t half = text.size() / 2;
-    ASSERT_EQ(write(fd, text.data(), half), (ssize_t)half);
-    usleep(4000);
-    ASSERT_EQ(write(fd, text.data() + half, text.size() - half), (ssize_t)(text.size() - half));
+    writeInHalves(fd, text, 2000);
     close(fd);
 }
 
+// The same on a busy machine: the writer stalls 0.4 s between its two writes.
+void saveInPlaceWithAStall(const std::string &path, const std::string &text) {
+    int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    writeInHalves(fd, text, 400000);
+    close(fd);
+}
+
+// Creates the file anew, in two halves 2 ms apart.
+void createInHalves(const std::string &path, const std::string &text) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    writeInHalves(fd, text, 2000);
+    close(fd);
+}
+
+// The file is deleted, then created again and written.
+void deleteAndCreate(const std::string &path, const std::string &text) {
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    usleep(50000);
+    createInHalves(path, text);
+}
+
+// The old file is renamed aside as a backup, then the new text copied into its place.
+void renameAsideAndCopyBack(const std::string &path, const std::string &text) {
+    ASSERT_EQ(rename(path.c_str(), (path + "~").c_str()), 0);
+    usleep(50000);
+    createInHalves(path, text);
+}
+
+// An autosave or a script: 8 s of in-place saves, 70 a second, of texts that alternate
+// with the file's own, the last one `text`.
+void saveContinuously(const std::string &path, const std::string &text) {
+    const std::string other = readFile(path);
+    const int saves = 8 * 70;
+    double start = monotonicSeconds();
+    for (int i = 0; i < saves; i++) {
+        saveInPlace(path, (saves - 1 - i) % 2 ? other : text);
+        double next = start + (i + 1) / 70.0, now = monotonicSeconds();
+        if (next > now) usleep((useconds_t)((next - now) * 1e6));
+    }
+}
+
+// Every style of save, by the way the editors and scripts students use write a file.
+const struct Writer {
+    const char *name;
+    void (*save)(const std::string &path, const std::string &text);
+} writers[] = {
+    {"atomic rename", replaceFile},
+    {"in place, halves 2 ms apart", saveInPlace},
+    {"in place, 0.4 s stall between the writes", saveInPlaceWithAStall},
+    {"delete and create", deleteAndCreate},
+    {"rename aside and copy back", renameAsideAndCopyBack},
+    {"8 s of in-place saves at 70 a second", saveContinuously},
+};
+
 const std::string greenFragment = "void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n";
+const std::string yellowFragment = "void main() { gl_FragColor = vec4(1.0, 1.0, 0.0, 1.0); }\n";
 
 // However it is saved, a real typo still ends the demo with the compile messages.
 TEST_F(DemoEndToEnd, SyntaxErrorEndsTheDemoWithTheCompileMessages) {
     if (!onOwnDisplay()) return;
     const std::string broken = "void main() { gl_FragColor = vec4(1.0) }\n";
-    for (auto save : {replaceFile, saveInPlace}) {
+    for (const Writer &w : writers) {
+        if (w.save == saveContinuously) continue;  // its last text is the one that counts
+        SCOPED_TRACE(w.name);
         DemoSession demo;
         ASSERT_FALSE(demo.window.empty());
-        save(demo.dir + "/fragment.txt", broken);
-        int status = demo.waitForEnd(10);
+        w.save(demo.dir + "/fragment.txt", broken);
+        int status = demo.waitForEnd(20);
         ASSERT_NE(status, -1) << "the demo kept running";
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT);
         std::string out = demo.out(), err = demo.err();
-        EXPECT_NE(out.find("Compile error on program: " + broken + "\n"), std::string::npos) << out;
+        EXPECT_EQ(out, "Compile error on program: " + broken + "\n");
         EXPECT_EQ(err.rfind("FATAL OpenGL Error in compilation of GLSL code:: ", 0), 0u) << err;
         EXPECT_NE(err.find("error"), std::string::npos) << err;
     }
+}
+
+// No style of save ends the demo or is reported as a failure, in either mode, and each
+// save shows.
+void everySaveShows(bool keepGoing) {
+    if (keepGoing) setenv("GLSL_DEMO_KEEP_GOING", "1", 1);
+    DemoSession demo;
+    ASSERT_FALSE(demo.window.empty());
+    bool green = true;
+    for (const Writer &w : writers) {
+        SCOPED_TRACE(w.name);
+        w.save(demo.dir + "/fragment.txt", green ? greenFragment : yellowFragment);
+        EXPECT_TRUE(demo.waitForPixel(sphereX, sphereY + 60, green ? isGreen : isYellow));
+        ASSERT_TRUE(demo.running()) << demo.out() << demo.err();
+        EXPECT_EQ(demo.err(), "");
+        green = !green;
+    }
+    EXPECT_EQ(demo.out().find("rror"), std::string::npos) << demo.out();
+    unsetenv("GLSL_DEMO_KEEP_GOING");
+}
+
+TEST_F(DemoEndToEnd, EveryStyleOfSaveShowsByDefault) {
+    if (!onOwnDisplay()) return;
+    everySaveShows(false);
+}
+
+TEST_F(DemoEndToEnd, EveryStyleOfSaveShowsInKeepGoingMode) {
+    if (!onOwnDisplay()) return;
+    everySaveShows(true);
 }
 
 // Saved in place over and over, with the frames reading the file all the while: no frame
@@ -166,9 +263,38 @@ TEST_F(DemoEndToEnd, InPlaceSavesNeverEndTheDemo) {
     EXPECT_TRUE(demo.waitForPixel(sphereX, sphereY + 60, isGreen));
 }
 
-// The red line that keep-going mode draws at the scene's bottom-left.
-bool isAlarm(const unsigned char *p) { return p[0] > 200 && p[1] < 40 && p[2] < 40; }
+// The dark band that keep-going mode draws along the scene's bottom, under its error line.
+bool isAlarm(const unsigned char *p) { return abs(p[0] - 77) <= 3 && p[1] <= 3 && p[2] <= 3; }
 int alarmPixels(const Picture &p) { return p.count(0, p.height - 30, p.width / 2, p.height, isAlarm); }
+
+// WCAG's relative luminance of an sRGB pixel, and the contrast of two.
+double luminance(const unsigned char *p) {
+    double l = 0;
+    const double weight[3] = {0.2126, 0.7152, 0.0722};
+    for (int i = 0; i < 3; i++) {
+        double c = p[i] / 255.0;
+        l += weight[i] * (c <= 0.04045 ? c / 12.92 : pow((c + 0.055) / 1.055, 2.4));
+    }
+    return l;
+}
+double contrast(const unsigned char *a, const unsigned char *b) {
+    double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The error line reads well: every pixel of the bottom rows is either the band or text
+// that stands out from it by at least 4.5:1, and there is text.
+void expectLegibleErrorLine(const Picture &p) {
+    const unsigned char band[3] = {77, 0, 0};
+    int text = 0, other = 0;
+    for (int y = p.height - 20; y < p.height; y++)
+        for (int x = 0; x < p.width; x++) {
+            if (isAlarm(p.at(x, y))) continue;
+            (contrast(p.at(x, y), band) >= 4.5 ? text : other)++;
+        }
+    EXPECT_GT(text, 100);
+    EXPECT_EQ(other, 0);
+}
 
 size_t occurrences(const std::string &text, const std::string &what) {
     size_t n = 0;
@@ -194,8 +320,11 @@ TEST_F(DemoEndToEnd, KeepGoingSurvivesATypoAndAMissingFile) {
     Picture p = demo.screenshot();
     EXPECT_TRUE(isMagenta(p.at(sphereX, sphereY + 60)));
     EXPECT_GT(alarmPixels(p), 50);
-    EXPECT_EQ(occurrences(demo.out(), "Compile error on program: " + broken + "\n"), 1u) << demo.out();
-    EXPECT_EQ(occurrences(demo.err(), "OpenGL Error in compilation of GLSL code:: "), 1u) << demo.err();
+    expectLegibleErrorLine(p);
+    // The source as compiled, numbered, and the log with the file's name on every line.
+    EXPECT_EQ(occurrences(demo.out(), "Compile error on program: fragment.txt\n   1 | " + broken), 1u) << demo.out();
+    EXPECT_EQ(demo.err().rfind("fragment.txt: 0:1(", 0), 0u) << demo.err();
+    EXPECT_EQ(occurrences(demo.err(), ": error: syntax error, unexpected '}'"), 1u) << demo.err();
     EXPECT_EQ(demo.err().find("FATAL"), std::string::npos) << demo.err();
 
     replaceFile(demo.dir + "/fragment.txt", greenFragment);
@@ -212,16 +341,66 @@ TEST_F(DemoEndToEnd, KeepGoingSurvivesATypoAndAMissingFile) {
     p = demo.screenshot();
     EXPECT_TRUE(isGreen(p.at(sphereX, sphereY + 60)));
     EXPECT_GT(alarmPixels(p), 50);
-    EXPECT_EQ(occurrences(demo.err(), "OpenGL Error in reading a GLSL shader file: cannot open vertex.txt: No such "
-                                      "file or directory\n"),
-              1u)
-        << demo.err();
+    EXPECT_EQ(occurrences(demo.err(), "vertex.txt is missing\n"), 1u) << demo.err();
 
     replaceFile(demo.dir + "/vertex.txt", vertex);
     EXPECT_TRUE(demo.waitForPicture([](const Picture &q) { return alarmPixels(q) == 0; }));
     p = demo.screenshot();
     EXPECT_TRUE(isGreen(p.at(sphereX, sphereY + 60)));
     EXPECT_EQ(alarmPixels(p), 0);
+
+    // An emptied file is named in plain words, not by the compiler's "unexpected end of file".
+    replaceFile(demo.dir + "/fragment.txt", "");
+    EXPECT_TRUE(demo.waitForPicture([](const Picture &q) { return alarmPixels(q) > 50; }));
+    ASSERT_TRUE(demo.running()) << demo.err();
+    EXPECT_EQ(occurrences(demo.err(), "fragment.txt is empty\n"), 1u) << demo.err();
+    EXPECT_EQ(demo.err().find("end of file"), std::string::npos) << demo.err();
+}
+
+// A uniform declared with another type than the demo sends: keep-going mode names it and
+// draws on with the last program that fitted; by default it is named, then the frame's
+// last check ends the demo as before. The variable's spellings: TRUE is on, "maybe" is
+// off, with a warning that names it.
+TEST_F(DemoEndToEnd, AWronglyTypedUniformIsNamedInBothModes) {
+    if (!onOwnDisplay()) return;
+    const std::string named = "fragment.txt: uniform lightDir is declared vec3; the demo sends vec4\n";
+    struct Mode {
+        const char *variable;
+        bool keepGoing;
+    };
+    for (const Mode &m : {Mode{"TRUE", true}, Mode{"maybe", false}}) {
+        SCOPED_TRACE(m.variable);
+        setenv("GLSL_DEMO_KEEP_GOING", m.variable, 1);
+        DemoSession demo;
+        ASSERT_FALSE(demo.window.empty());
+        std::string lit = readFile(demo.dir + "/fragment.txt");
+        std::string vec3 = lit;
+        size_t at = vec3.find("uniform vec4 lightDir");
+        ASSERT_NE(at, std::string::npos);
+        vec3.replace(at, 21, "uniform vec3 lightDir");
+        for (size_t use = vec3.find("lightDir.xyz"); use != std::string::npos; use = vec3.find("lightDir.xyz"))
+            vec3.replace(use, 12, "lightDir");
+        replaceFile(demo.dir + "/fragment.txt", vec3);
+        if (m.keepGoing) {
+            EXPECT_TRUE(demo.waitForPicture([](const Picture &q) { return alarmPixels(q) > 50; }));
+            ASSERT_TRUE(demo.running()) << demo.err();
+            Picture p = demo.screenshot();
+            EXPECT_TRUE(isMagenta(p.at(sphereX, sphereY + 60)));
+            expectLegibleErrorLine(p);
+            EXPECT_EQ(demo.err(), named);
+            replaceFile(demo.dir + "/fragment.txt", lit);
+            EXPECT_TRUE(demo.waitForPicture([](const Picture &q) { return alarmPixels(q) == 0; }));
+            EXPECT_EQ(demo.err(), named);
+        } else {
+            int status = demo.waitForEnd(15);
+            ASSERT_NE(status, -1) << "the demo kept running";
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT);
+            EXPECT_EQ(demo.err(), named + "FATAL OpenGL Error in end draw: invalid operation\n");
+            EXPECT_EQ(demo.out(), "warning: GLSL_DEMO_KEEP_GOING=maybe is neither on (1, true, yes, on) nor off "
+                                  "(0, false, no, off); keep-going mode stays off\n");
+        }
+    }
+    unsetenv("GLSL_DEMO_KEEP_GOING");
 }
 
 // Until a pair has built once there is nothing to draw with: the background and the error.
@@ -306,6 +485,82 @@ TEST_F(DemoEndToEnd, ChoosingEachPrimitiveOnThePanelChangesThePicture) {
     EXPECT_TRUE(demo.running()) << demo.err();
 }
 
+// A save that stays under way (its writer rewrites the same first half now and then) holds
+// nothing up: a resize shows at once, with the scene cleared by default (there is nothing
+// new to draw) and the kept program in keep-going mode; the end of the save brings the new
+// text. Nothing is reported meanwhile.
+TEST_F(DemoEndToEnd, ASaveUnderWayHoldsNothingUp) {
+    if (!onOwnDisplay()) return;
+    for (bool keepGoing : {false, true}) {
+        SCOPED_TRACE(keepGoing ? "keep-going" : "default");
+        if (keepGoing) setenv("GLSL_DEMO_KEEP_GOING", "1", 1);
+        DemoSession demo;
+        ASSERT_FALSE(demo.window.empty());
+        EXPECT_TRUE(demo.waitForPixel(sphereX, sphereY + 60, isMagenta));
+        int fd = open((demo.dir + "/fragment.txt").c_str(), O_WRONLY | O_TRUNC);
+        ASSERT_GE(fd, 0);
+        const std::string half = greenFragment.substr(0, greenFragment.size() / 2);
+        std::atomic<bool> finished{false};
+        std::thread writer([&] {
+            while (!finished) {
+                EXPECT_EQ(pwrite(fd, half.data(), half.size(), 0), (ssize_t)half.size());
+                usleep(200000);
+            }
+        });
+        shellOutput("xdotool windowsize " + demo.window + " 600 500");
+        // The scene is now 600 x 450 below the panel; the sphere's centre moved with it.
+        const int x = 336, y = 300;
+        EXPECT_TRUE(demo.waitForPicture([&](const Picture &p) {
+            return p.width == 600 && p.height == 500 && (keepGoing ? isMagenta : isBackground)(p.at(x, y)) &&
+                   isBackground(p.at(590, 490));
+        }));
+        finished = true;
+        writer.join();
+        const std::string rest = greenFragment.substr(half.size());
+        ASSERT_EQ(pwrite(fd, rest.data(), rest.size(), half.size()), (ssize_t)rest.size());
+        close(fd);
+        EXPECT_TRUE(demo.waitForPixel(x, y, isGreen));
+        ASSERT_TRUE(demo.running()) << demo.err();
+        EXPECT_EQ(demo.out() + demo.err(), "");
+    }
+    unsetenv("GLSL_DEMO_KEEP_GOING");
+}
+
+// GLSL_DEMO_REDRAW=on-change, alone and with keep-going mode: the first picture, a save
+// and the panel's input show; in between the demo draws nothing and sleeps (redrawing
+// without pause takes more than a core here). A value it does not know is warned about.
+TEST_F(DemoEndToEnd, OnChangeModeDrawsOnlyWhenSomethingChanges) {
+    if (!onOwnDisplay()) return;
+    setenv("GLSL_DEMO_REDRAW", "on-change", 1);
+    for (const char *keepGoing : {"0", "1"}) {
+        SCOPED_TRACE(keepGoing);
+        setenv("GLSL_DEMO_KEEP_GOING", keepGoing, 1);
+        DemoSession demo;
+        ASSERT_FALSE(demo.window.empty());
+        EXPECT_TRUE(demo.waitForPixel(sphereX, sphereY + 60, isMagenta));
+        double before = demo.cpuSeconds();
+        demo.settle(2);
+        EXPECT_LT(demo.cpuSeconds() - before, 0.4) << "not idle";
+        saveInPlace(demo.dir + "/fragment.txt", greenFragment);
+        EXPECT_TRUE(demo.waitForPixel(sphereX, sphereY + 60, isGreen));
+        replaceFile(demo.dir + "/fragment.txt", readFile(sourcePath("demo/fragment.txt")));
+        EXPECT_TRUE(demo.waitForPixel(sphereX, sphereY + 60, isMagenta));
+        Picture still = demo.screenshot();
+        turnBall(demo, lightBall);
+        EXPECT_TRUE(demo.waitForPicture([&](const Picture &p) { return changedShare(still, p) > 0.002; }));
+        ASSERT_TRUE(demo.running()) << demo.err();
+        EXPECT_EQ(demo.out() + demo.err(), "");
+    }
+    unsetenv("GLSL_DEMO_KEEP_GOING");
+    setenv("GLSL_DEMO_REDRAW", "sometimes", 1);
+    DemoSession demo;
+    ASSERT_FALSE(demo.window.empty());
+    EXPECT_EQ(demo.out(), "warning: GLSL_DEMO_REDRAW=sometimes is not a choice; the demo redraws without pause "
+                          "(GLSL_DEMO_REDRAW=on-change draws only when something changes)\n");
+    EXPECT_TRUE(demo.running());
+    unsetenv("GLSL_DEMO_REDRAW");
+}
+
 TEST_F(DemoEndToEnd, TurningARotationBallChangesThePicture) {
     if (!onOwnDisplay()) return;
     DemoSession demo;
@@ -365,8 +620,8 @@ TEST_F(DemoEndToEnd, DriverWithoutShaderObjectsEndsWithAMessage) {
 // scripts/demo without a display: it runs the demo on a virtual display of its own, in
 // the folder it is given, else in the current directory when that holds a shader pair,
 // else in demo/ (saying which and why), and saves a screenshot whose path it prints.
-// --keep-going carries a typo; a home whose shader cache cannot be written gets one under
-// build/.
+// --keep-going carries a typo, --on-change the first picture; a shader cache that cannot be written, whether HOME or
+// XDG_CACHE_HOME places it, is replaced by one under build/.
 TEST(DemoScript, ScreenshotWithoutADisplayUsesTheShadersAtHand) {
     std::string repo = sourcePath();
     char scriptBin[PATH_MAX], testBin[PATH_MAX];
@@ -394,30 +649,39 @@ TEST(DemoScript, ScreenshotWithoutADisplayUsesTheShadersAtHand) {
         std::string folder;                    // its argument, if any
         std::vector<std::string> options;
         const char *home;                      // HOME for the run, or null to keep it
+        const char *cacheHome;                 // XDG_CACHE_HOME for the run: null keeps it, "" unsets it
         int status;                            // exit status of the script
         std::vector<std::string> said;         // standard error holds these lines
         bool (*colour)(const unsigned char *);  // at the sphere, when there is a shot
     };
     const std::string running = "demo: running in ";
     const Case cases[] = {
-        {own, "", {}, nullptr, 0, {running + own + ", which holds vertex.txt and fragment.txt\n"}, swapped},
-        {bare, "", {}, nullptr, 0,
+        {own, "", {}, nullptr, nullptr, 0, {running + own + ", which holds vertex.txt and fragment.txt\n"}, swapped},
+        {bare, "", {}, nullptr, nullptr, 0,
          {running + repo + "/demo with the default shaders: " + bare + " holds neither vertex.txt nor fragment.txt\n"},
          isMagenta},
         // The folder wins over the pair at hand, and counts from where the script starts.
-        {own, repo + "/demo", {}, nullptr, 0, {running + repo + "/demo, the folder given\n"}, isMagenta},
-        {ownParent, ownName, {}, nullptr, 0, {running + own + ", the folder given\n"}, swapped},
-        {half, "", {}, "/dev/null", 0,
+        {own, repo + "/demo", {}, nullptr, nullptr, 0, {running + repo + "/demo, the folder given\n"}, isMagenta},
+        {ownParent, ownName, {}, nullptr, nullptr, 0, {running + own + ", the folder given\n"}, swapped},
+        {half, "", {}, "/dev/null", "", 0,
          {running + repo + "/demo with the default shaders: " + half + " has fragment.txt but no vertex.txt\n",
           "demo: the Mesa shader cache /dev/null/.cache/mesa_shader_cache cannot be written; using " + repo +
               "/build/mesa_shader_cache\n"},
          isMagenta},
-        {typo, "", {"--keep-going"}, nullptr, 0,
+        {own, "", {}, nullptr, "/dev/null/cache", 0,
+         {"demo: the Mesa shader cache /dev/null/cache/mesa_shader_cache cannot be written; using " + repo +
+          "/build/mesa_shader_cache\n"},
+         swapped},
+        {typo, "", {"--keep-going"}, nullptr, nullptr, 0,
          {running + typo + ", which holds vertex.txt and fragment.txt (keep-going mode)\n"}, isBackground},
-        {typo, "", {}, nullptr, 1, {"demo: the demo ended before the screenshot\n"}, nullptr},
+        {typo, "", {}, nullptr, nullptr, 1, {"demo: the demo ended before the screenshot\n"}, nullptr},
+        {own, "", {"--on-change", "--keep-going"}, nullptr, nullptr, 0,
+         {running + own + ", which holds vertex.txt and fragment.txt (keep-going mode, drawing on change)\n"}, swapped},
     };
     const char *display = getenv("DISPLAY");
     std::string saved = display ? display : "", savedHome = getenv("HOME") ? getenv("HOME") : "";
+    const char *cache = getenv("XDG_CACHE_HOME");
+    std::string savedCache = cache ? cache : "";
     unsetenv("DISPLAY");
     unsetenv("MESA_SHADER_CACHE_DIR");
     setenv("DEMO_BUILT", "1", 1);  // the build is ours already
@@ -428,11 +692,15 @@ TEST(DemoScript, ScreenshotWithoutADisplayUsesTheShadersAtHand) {
         unlink(shot.c_str());
         setenv("DEMO_SCREENSHOT", shot.c_str(), 1);
         if (c.home) setenv("HOME", c.home, 1);
+        if (c.cacheHome && *c.cacheHome) setenv("XDG_CACHE_HOME", c.cacheHome, 1);
+        if (c.cacheHome && !*c.cacheHome) unsetenv("XDG_CACHE_HOME");
         std::vector<std::string> argv = {"/bin/bash", repo + "/scripts/demo"};
         argv.insert(argv.end(), c.options.begin(), c.options.end());
         if (!c.folder.empty()) argv.push_back(c.folder);
         ProcessResult r = runProcess(argv, false, c.dir);
         setenv("HOME", savedHome.c_str(), 1);
+        if (cache) setenv("XDG_CACHE_HOME", savedCache.c_str(), 1);
+        else unsetenv("XDG_CACHE_HOME");
         EXPECT_TRUE(r.exited(c.status)) << r.out << r.err;
         for (const std::string &line : c.said) EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
         if (!c.colour) continue;

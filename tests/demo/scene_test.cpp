@@ -236,7 +236,8 @@ TEST_F(SceneTest, ModelIndexPicksTheModelAndOthersDrawNothing) {
 }
 
 // A shader that declares a uniform with another type makes its glUniform call fail; the
-// frame goes on to the end and its last check names the failure there.
+// uniform is named first, then the frame goes on to the end and its last check names the
+// failure there.
 TEST_F(SceneTest, UniformOfTheWrongTypeEndsTheDemoAtEndDraw) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     writeFile(dir + "/fragment.txt",
@@ -248,7 +249,8 @@ TEST_F(SceneTest, UniformOfTheWrongTypeEndsTheDemoAtEndDraw) {
             mainObject_t scene;
             scene.draw();
         },
-        "^FATAL OpenGL Error in end draw: invalid operation\n$");
+        "^fragment.txt: uniform lightDir is declared vec3; the demo sends vec4\n"
+        "FATAL OpenGL Error in end draw: invalid operation\n$");
 }
 
 TEST_F(SceneTest, ProgramIsReleasedAndDeletedAfterTheFrame) {

@@ -1,14 +1,17 @@
 // GLSL programs against real GL: building from texts and files, the 64 KiB read limit,
 // ownership of the three GL objects, and the fatal paths seen from another process.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 
 #include "ogl/ogl.h"
+#include "ogl/shader_watch_internal.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_files.h"
@@ -119,6 +122,32 @@ TEST_F(ProgramTest, FileOfLimitSizeIsUsedWholeAndLongerIsCut) {
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
+// A file that is cut is said once on standard output, however often it is read; read
+// whole in between, it is said again. A file of the limit's size is not cut.
+TEST_F(ProgramTest, LongFileIsSaidOnceToBeCut) {
+    std::string exact = paddedVertexShader(65535);
+    std::string frag = file("f.txt", fragmentText), whole = file("whole.txt", exact);
+    std::string longer = file("long.txt", exact + "// beyond the limit\n");
+    const std::string cut = "warning: " + longer + " is 65555 bytes long; only its first 65535 bytes are read\n";
+    struct Step {
+        const std::string *vertex;
+        const char *text;  // rewrites long.txt first, if set
+        std::string said;
+    };
+    const Step steps[] = {{&whole, nullptr, ""}, {&longer, nullptr, cut}, {&longer, nullptr, ""},
+                          {&longer, "", ""}, {&longer, "+", cut}};
+    for (const Step &s : steps) {
+        if (s.text) writeFile(longer, *s.text ? exact + "// beyond the limit\n" : exact);
+        testing::internal::CaptureStdout();
+        delete oglProgramFromFiles(s.vertex->c_str(), frag.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), s.said);
+    }
+    oglProgramFailure why;
+    testing::internal::CaptureStdout();
+    delete oglTryProgramFromFiles(longer.c_str(), frag.c_str(), &why);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
 TEST_F(ProgramTest, ZeroByteEndsTheText) {
     std::string text = std::string(vertexText) + '\0' + brokenText;
     oglProgramObject *p = oglProgramFromFiles(file("v.txt", text).c_str(), file("f.txt", fragmentText).c_str());
@@ -152,6 +181,125 @@ TEST_F(ProgramTest, EmptyFileThatLooksOldIsWatchedBeforeItIsBelieved) {
         EXPECT_EQ(why.where, "compilation of GLSL code:");
     }
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// A save under way when a build starts, and its end, which comes from another thread a
+// moment later (or never). Whatever the writer does, the build believes only what the
+// file holds once the writer is done: with inotify by its events, without by 2 s of quiet.
+struct SaveCase {
+    const char *name;
+    bool inotify;
+    std::function<void(int &fd)> begin;   // in the test's thread, before the build
+    std::function<void(int &fd)> finish;  // in a thread of its own, 0.3 s later
+    const char *failedName;               // null: the build links; else the failure's name
+    const char *failedWhat;               // the start of the failure's what
+};
+
+TEST_F(ProgramTest, BuildWaitsForTheWriterToBeDone) {
+    std::string v = file("v.txt", vertexText), f = file("f.txt", fragmentText);
+    std::string half(fragmentText, strlen(fragmentText) / 2), rest(fragmentText + half.size());
+    auto openEmptied = [&](int &fd) { fd = open(f.c_str(), O_WRONLY | O_TRUNC); };
+    auto writeHalf = [&](int &fd) {
+        fd = open(f.c_str(), O_WRONLY | O_TRUNC);
+        ASSERT_EQ(write(fd, half.data(), half.size()), (ssize_t)half.size());
+    };
+    auto writeRest = [&](int &fd) {
+        ASSERT_EQ(write(fd, rest.data(), rest.size()), (ssize_t)rest.size());
+        close(fd);
+    };
+    auto writeBroken = [&](int &fd) {
+        fd = open(f.c_str(), O_WRONLY | O_TRUNC);
+        ASSERT_EQ(write(fd, brokenText, strlen(brokenText)), (ssize_t)strlen(brokenText));
+    };
+    auto writeAll = [&](int &fd) {
+        ASSERT_EQ(write(fd, fragmentText, strlen(fragmentText)), (ssize_t)strlen(fragmentText));
+        close(fd);
+    };
+    auto closeIt = [](int &fd) { close(fd); };
+    auto remove = [&](int &) { ASSERT_EQ(unlink(f.c_str()), 0); };
+    auto renameAside = [&](int &) { ASSERT_EQ(rename(f.c_str(), (f + "~").c_str()), 0); };
+    auto create = [&](int &) { writeFile(f, fragmentText); };
+    auto nothing = [](int &) {};
+    const SaveCase cases[] = {
+        {"stall between two writes", true, writeHalf, writeRest, nullptr, nullptr},
+        {"stall between two writes, no inotify", false, writeHalf, writeRest, nullptr, nullptr},
+        {"emptied, then written", true, openEmptied, writeAll, nullptr, nullptr},
+        {"deleted, then created", true, remove, create, nullptr, nullptr},
+        {"deleted, then created, no inotify", false, remove, create, nullptr, nullptr},
+        {"renamed aside, then copied back", true, renameAside, create, nullptr, nullptr},
+        {"a typo whose writer keeps the file open", true, writeBroken, closeIt, brokenText, "0:1("},
+        {"a typo, no inotify", false, writeBroken, closeIt, brokenText, "0:1("},
+        {"deleted for good", true, remove, nothing, "", "cannot open"},
+    };
+    for (const SaveCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ogl_detail::watchWithoutInotify(!c.inotify);
+        writeFile(f, fragmentText);
+        delete oglProgramFromFiles(v.c_str(), f.c_str());  // the builds have seen the file
+        int fd = -1;
+        c.begin(fd);
+        std::thread writer([&] {
+            usleep(300000);
+            c.finish(fd);
+        });
+        oglProgramFailure why;
+        oglProgramObject *p = oglTryProgramFromFiles(v.c_str(), f.c_str(), &why);
+        writer.join();
+        if (!c.failedName) {
+            expectLinked(p);
+            EXPECT_EQ(why.what, "");
+        } else {
+            EXPECT_EQ(p, nullptr);
+            EXPECT_EQ(why.name, c.failedName);
+            EXPECT_EQ(why.what.find(c.failedWhat), 0u) << why.what;
+        }
+        delete p;
+    }
+    ogl_detail::watchWithoutInotify(false);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// The build for frames never waits for a writer: while a save is under way it says so and
+// leaves *why alone, even when failures are fatal; once the writer is done it builds, or
+// reports the failure the file now holds.
+TEST_F(ProgramTest, BuildForFramesSaysASaveIsUnderWay) {
+    std::string v = file("v.txt", vertexText), f = file("f.txt", fragmentText);
+    delete oglProgramFromFiles(v.c_str(), f.c_str());
+    int fd = open(f.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, brokenText, 10), 10);
+    oglProgramFailure why{"x", "y", "z", "w"};
+    for (oglProgramFailure *w : {&why, (oglProgramFailure *)nullptr}) {
+        bool saving = false;
+        EXPECT_EQ(oglProgramFromSavedFiles(v.c_str(), f.c_str(), &saving, w), nullptr);
+        EXPECT_TRUE(saving);
+    }
+    EXPECT_EQ(why.file, "x");
+    ASSERT_EQ(write(fd, brokenText + 10, strlen(brokenText) - 10), (ssize_t)strlen(brokenText) - 10);
+    close(fd);
+    bool saving = true;
+    EXPECT_EQ(oglProgramFromSavedFiles(v.c_str(), f.c_str(), &saving, &why), nullptr);
+    EXPECT_FALSE(saving);
+    EXPECT_EQ(why.name, brokenText);
+
+    ASSERT_EQ(unlink(f.c_str()), 0);  // gone after it was there: waited for
+    EXPECT_EQ(oglProgramFromSavedFiles(v.c_str(), f.c_str(), &saving, &why), nullptr);
+    EXPECT_TRUE(saving);
+    writeFile(f, fragmentText);
+    oglProgramObject *p = oglProgramFromSavedFiles(v.c_str(), f.c_str(), &saving, &why);
+    EXPECT_FALSE(saving);
+    expectLinked(p);
+    delete p;
+}
+
+// A file that is not there at its first build is reported at once, not waited for.
+TEST_F(ProgramTest, FileMissingAtTheFirstBuildIsNotWaitedFor) {
+    std::string v = file("v.txt", vertexText);
+    bool saving = true;
+    oglProgramFailure why;
+    EXPECT_EQ(oglProgramFromSavedFiles(v.c_str(), (dir + "/never.txt").c_str(), &saving, &why), nullptr);
+    EXPECT_FALSE(saving);
+    EXPECT_EQ(why.what.find("cannot open"), 0u) << why.what;
 }
 
 // The non-fatal build hands back what the fatal report would have said, and leaves no

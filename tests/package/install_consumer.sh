@@ -55,3 +55,23 @@ status=0
 (cd "$prefix/share/ogl/demo" && timeout 3 "$prefix/bin/lighting_demo" >"$work/demo.log" 2>&1) || status=$?
 [[ $status -eq 124 ]] || { cat "$work/demo.log"; fail "the installed demo ended with status $status"; }
 echo "install_consumer: the installed demo runs on its installed shaders"
+
+# Started where there are no shader files, it says where the installed pair is and how to
+# copy it, before its fatal line; the copy it gives makes it run.
+empty=$work/empty
+mkdir "$empty"
+status=0
+(cd "$empty" && timeout 20 "$prefix/bin/lighting_demo" >"$work/bare.out" 2>"$work/bare.err") || status=$?
+[[ $status -eq 134 ]] || { cat "$work/bare.err"; fail "the installed demo without shaders ended with status $status"; }
+pair=$(realpath "$prefix/share/ogl/demo")
+hint="vertex.txt and fragment.txt are not in $(realpath "$empty"). The demo's default shaders are installed in $pair; copy them here to start from them:"
+copy="    cp $pair/vertex.txt $pair/fragment.txt ."
+fatal="FATAL OpenGL Error in reading a GLSL shader file: cannot open vertex.txt: No such file or directory"
+expected=$(printf '%s\n%s\n%s' "$hint" "$copy" "$fatal")
+[[ $(cat "$work/bare.err") == "$expected" ]] ||
+  { cat "$work/bare.err"; fail "the installed demo without shaders did not say where the pair is"; }
+(cd "$empty" && eval "${copy#    }")
+status=0
+(cd "$empty" && timeout 3 "$prefix/bin/lighting_demo" >"$work/copied.log" 2>&1) || status=$?
+[[ $status -eq 124 ]] || { cat "$work/copied.log"; fail "the demo did not run on the pair copied as it said"; }
+echo "install_consumer: the installed demo without shaders says where they are"

@@ -33,6 +33,8 @@ public:
 
     // False once the child has ended (and it is reaped then).
     bool running();
+    // Its process id while it runs, -1 once reaped or before it starts.
+    pid_t pid() const { return pid_; }
     // Waits for the child to end by itself; its raw wait status, or -1 if it still runs
     // (or was never started).
     int wait_exit(double timeout);
