@@ -125,18 +125,45 @@ TEST_F(DemoExtras, SphereShowsTheTextureWhereItsCoordinatesSay) {
     unsetenv("GLSL_DEMO_TEXTURE");
 }
 
+// In the on-change mode too: a program that declares time is drawn without pause.
 TEST_F(DemoExtras, TimeDrivenShaderChangesByItself) {
     if (!onOwnDisplay()) return;
+    for (bool onChange : {false, true}) {
+        SCOPED_TRACE(onChange ? "on-change mode" : "default mode");
+        if (onChange) setenv("GLSL_DEMO_REDRAW", "on-change", 1);
+        DemoSession demo(sourcePath("demo"),
+                         "#version 120\n"
+                         "uniform float time;\n"
+                         "void main() { gl_FragColor = vec4(fract(time), 0.0, 0.0, 1.0); }\n");
+        ASSERT_FALSE(demo.window.empty()) << demo.err();
+        Picture a = demo.screenshot();
+        DemoSession::settle(0.5);
+        Picture b = demo.screenshot();
+        EXPECT_GT(changedShare(a, b), 0.05);
+        EXPECT_TRUE(demo.running()) << demo.err();
+        unsetenv("GLSL_DEMO_REDRAW");
+    }
+}
+
+// With a texture loaded, a tex that is not a sampler is named as the seven are: keep-going
+// mode refuses the pair and says why.
+TEST_F(DemoExtras, TexOfAnotherTypeIsNamedWhileATextureIsLoaded) {
+    if (!onOwnDisplay()) return;
+    std::string dir = makeTempDir();
+    shellOutput("convert -size 8x8 xc:red " + dir + "/red.png");
+    setenv("GLSL_DEMO_TEXTURE", (dir + "/red.png").c_str(), 1);
+    setenv("GLSL_DEMO_KEEP_GOING", "1", 1);
     DemoSession demo(sourcePath("demo"),
                      "#version 120\n"
-                     "uniform float time;\n"
-                     "void main() { gl_FragColor = vec4(fract(time), 0.0, 0.0, 1.0); }\n");
+                     "uniform float tex;\n"
+                     "void main() { gl_FragColor = vec4(tex); }\n");
     ASSERT_FALSE(demo.window.empty()) << demo.err();
-    Picture a = demo.screenshot();
-    DemoSession::settle(0.5);
-    Picture b = demo.screenshot();
-    EXPECT_GT(changedShare(a, b), 0.05);
-    EXPECT_TRUE(demo.running()) << demo.err();
+    const std::string said = "fragment.txt: uniform tex is declared float; the demo sends sampler2D";
+    for (int i = 0; i < 100 && demo.err().find(said) == std::string::npos; i++) DemoSession::settle(0.1);
+    EXPECT_NE(demo.err().find(said), std::string::npos) << demo.err();
+    EXPECT_TRUE(demo.running());
+    unsetenv("GLSL_DEMO_TEXTURE");
+    unsetenv("GLSL_DEMO_KEEP_GOING");
 }
 
 // `p` with the pointer over the scene, in the default mode and in keep-going mode.

@@ -15,7 +15,8 @@ namespace {
 
 const char *plainVertex = "void main() { gl_Position = gl_Vertex; }\n";
 
-// The seven sets the demo makes, with program h current; true if GL refused any.
+// The seven sets the demo makes and its time set (tex is set only while a texture is
+// loaded, which it is not here), with program h current; true if GL refused any.
 bool setsFail(GLhandleARB h) {
     const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, v[4] = {0, 0, 1, 1};
     glTestClearErrors();
@@ -27,6 +28,7 @@ bool setsFail(GLhandleARB h) {
     glUniform4fvARB(glGetUniformLocationARB(h, "lightDir"), 1, v);
     glUniform4fvARB(glGetUniformLocationARB(h, "cameraLoc"), 1, v);
     glUniformMatrix4fvARB(glGetUniformLocationARB(h, "clipMat"), 1, GL_FALSE, m);
+    glUniform1fARB(glGetUniformLocationARB(h, "time"), 1.5f);
     glUseProgramObjectARB(0);
     bool failed = glGetError() != GL_NO_ERROR;
     glTestClearErrors();
@@ -81,6 +83,12 @@ TEST_F(UniformCheck, MismatchesAreNamedExactlyWhenGLRefusesTheSet) {
          {}, nullptr},
         {"declared but never read", plainVertex,
          "uniform vec3 lightDir;\nvoid main() { gl_FragColor = vec4(1.0); }\n", {}, nullptr},
+        {"time as a vec2", plainVertex, "uniform vec2 time;\nvoid main() { gl_FragColor = vec4(time, 0.0, 1.0); }\n",
+         {"fragment.txt: uniform time is declared vec2; the demo sends float"}, nullptr},
+        {"time as the demo sends it", plainVertex,
+         "uniform float time;\nvoid main() { gl_FragColor = vec4(fract(time)); }\n", {}, nullptr},
+        {"tex of any type while no texture is loaded", plainVertex,
+         "uniform vec3 tex;\nvoid main() { gl_FragColor = vec4(tex, 1.0); }\n", {}, nullptr},
         {"a uniform of the student's own", plainVertex,
          "uniform vec3 tint;\nvoid main() { gl_FragColor = vec4(tint, 1.0); }\n", {}, nullptr},
     };
