@@ -71,9 +71,16 @@ void mainObject_t::draw() {
     oglProgramObject *program = keep ? keep_going_program()
                                      : oglProgramFromSavedFiles("vertex.txt", "fragment.txt", &shader_files_saving, nullptr);
     frame_kept = !keep && shader_files_saving;
-    // A uniform of another type makes its set fail at "end draw": name it first.
-    if (!keep && program) report_uniform_mismatches(*program);
     if (program) drawWith(program->handle);
+    // A uniform of another type makes its set fail at "end draw": name it first. Looked
+    // for only once the error is there, so that a frame that draws makes the same calls.
+    if (!keep && program) {
+        GLenum e = glGetError();
+        if (e != GL_NO_ERROR) {
+            report_uniform_mismatches(*program);
+            oglExit("end draw", (const char *)gluErrorString(e));
+        }
+    }
     // Only the on-change mode asks, so the default frame makes no look-up for it.
     bool animated = redraw_on_change() && program && changes_by_itself(*program);
     if (!keep) delete program;
