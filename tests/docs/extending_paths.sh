@@ -18,7 +18,7 @@ while IFS= read -r word; do
   fi
   n=$((n + 1))
   [[ -e $repo/$path ]] || missing+=("$word")
-done < <(grep -o '`[^`]*`' "$page")
+done < <(tr '\n' ' ' <"$page" | grep -o '`[^`]*`')  # a code span may run across lines
 [[ ${#missing[@]} -eq 0 ]] || { echo "$page names paths that do not exist: ${missing[*]}"; exit 1; }
 [[ $n -gt 0 ]] || { echo "$page names no paths: is this the right page?"; exit 1; }
 echo "$page: all $n paths exist"
