@@ -1,4 +1,5 @@
-// Not API: the read-back's vectorised value kernels, for the library and its tests.
+// Not API: the read-back's vectorised value kernels (readback_kernels.cpp), for the library
+// and its tests.
 // Applications use getMinMax and scaleToMinMax (ogl/readback.h).
 #ifndef OGL_READBACK_INTERNAL_H
 #define OGL_READBACK_INTERNAL_H

@@ -1,4 +1,5 @@
-// Not API: internals of the fast mipmap builder, shared with its tests and benchmarks.
+// Not API: internals of the fast mipmap builder (texture.cpp, its filter in mipmap.cpp,
+// its worker pool in mipmap_pool.cpp), shared with its tests and benchmarks.
 #ifndef OGL_TEXTURE_INTERNAL_H
 #define OGL_TEXTURE_INTERNAL_H
 
@@ -21,6 +22,11 @@ struct MipChain {
 };
 MipChain mipChain(int width, int height);
 
+// Rows [first, last) of level n of chain c, each from rows 2j and 2j+1 of level n-1: src
+// for level 1, scratch for the others. No GL. Any thread; rows of one level apart.
+void filterRows(const MipChain &c, const unsigned int *src, unsigned int *scratch, int n, int first,
+                int last);
+
 // Filter workers the fast builder uses for a width x height image: limited by the CPUs
 // this process may run on (one is left to the GL thread) and by the image's size, so
 // that small images and one-CPU machines filter on the calling thread (0).
@@ -37,6 +43,22 @@ typedef void (*PixelReorder)(unsigned char *dest, const unsigned char *src, int 
 // No GL. Any thread; while one call has the pool, another filters on its own thread.
 void filterMipChain(const MipChain &c, const void *src, unsigned int *scratch, int workers,
                     PixelReorder reorder = nullptr, unsigned int *level0 = nullptr);
+
+// Takes level n of a chain (its pixels valid until the chain's call returns); false
+// stops the chain there.
+typedef bool (*LevelTake)(void *context, int level, const unsigned int *pixels);
+
+// A LevelTake that calls the callable (a lambda, say) that context points to.
+template <class F>
+bool callLevelTake(void *context, int level, const unsigned int *pixels) {
+    return (*(F *)context)(level, pixels);
+}
+
+// filterMipChain that also hands each level to take(context, n, pixels) on the calling
+// thread, in order, as soon as it is complete: level 0 at once, while workers start on
+// level 1. With a reorder, level 0 is reordered into level0 before any level is taken.
+void runChain(const MipChain &c, const void *src, unsigned int *scratch, int workers, LevelTake take,
+              void *context, PixelReorder reorder = nullptr, unsigned int *level0 = nullptr);
 
 // oglBuildFast2DMipmaps with a chosen number of filter workers (0: single-threaded).
 // With a reorder, data is in the source layout and level0 (width * height words, the
