@@ -1,5 +1,6 @@
-// Small vector value types: Vector3dT for geometry on the CPU (used as doubles),
-// Vector4dT for data handed to OpenGL (used as floats). Plain values, no heap.
+/// \file
+/// Small vector value types: Vector3dT for geometry on the CPU (used as doubles),
+/// Vector4dT for data handed to OpenGL (used as floats). Plain values, no heap.
 #ifndef RUV_VECTOR_H
 #define RUV_VECTOR_H
 
@@ -22,16 +23,16 @@ public:
     Vector3dT &operator-=(const Vector3dT &b) { x -= b.x; y -= b.y; z -= b.z; return *this; }
     Vector3dT operator*(const T &s) const { return Vector3dT(x * s, y * s, z * s); }
 
-    // One reciprocal, three multiplies: callers rely on this exact rounding. s == 0 gives
-    // non-finite components.
+    /// One reciprocal, three multiplies: callers rely on this exact rounding. s == 0 gives
+    /// non-finite components.
     Vector3dT operator/(const T &s) const {
         T r = T(1) / s;
         return Vector3dT(x * r, y * r, z * r);
     }
 
     T mag() const { return std::sqrt(x * x + y * y + z * z); }
-    // Unit vector the same way, scaled by the reciprocal of mag(); the zero vector gives
-    // non-finite components (nothing is checked).
+    /// Unit vector the same way, scaled by the reciprocal of mag(); the zero vector gives
+    /// non-finite components (nothing is checked).
     Vector3dT dir() const { return *this / mag(); }
 
     bool operator==(const Vector3dT &b) const { return x == b.x && y == b.y && z == b.z; }
@@ -58,7 +59,7 @@ public:
     template <class U>
     Vector4dT(const Vector3dT<U> &v, T w_) : x(T(v.x)), y(T(v.y)), z(T(v.z)), w(w_) {}
 
-    // The object is usable as an array of four components (glVertex4fv, glUniform4fvARB...).
+    /// The object is usable as an array of four components (glVertex4fv, glUniform4fvARB...).
     operator T *() { return &x; }
     operator const T *() const { return &x; }
 
