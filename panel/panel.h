@@ -47,11 +47,15 @@ enum {
 /// A control's callback: empty by default, otherwise a function called with the id.
 class GLUI_CB {
 public:
+    /// The empty callback: calling it does nothing.
     GLUI_CB() {}
+    /// Calls fn; a null fn is the empty callback.
     GLUI_CB(void (*fn)(int)) : fn_(fn) {}
+    /// Calls the function with id, if there is one.
     void operator()(int id) const {
         if (fn_) fn_(id);
     }
+    /// True when there is a function to call.
     explicit operator bool() const { return fn_ != nullptr; }
 
 private:
@@ -68,63 +72,86 @@ struct PanelInternals;  ///< the plumbing's way in (panel/panel_internal.h)
 class GLUI_Control {
 public:
     virtual ~GLUI_Control() {}
+    /// The id given at construction, passed to the callback.
     int get_id() const { return id_; }
+    /// The label; owned by the control, valid while it lives.
     const char *get_name() const { return label_.c_str(); }
     /// Where the layout put it, in panel pixels.
     const PanelRect &rect() const { return rect_; }
+    /// True only for a GLUI_Column.
     virtual bool is_column() const { return false; }
     /// A drop-down part drawn over the panel while open (a list box's items).
     virtual bool popup_open() const { return false; }
+    /// The drop-down part's rectangle in panel pixels; empty when there is none.
     virtual PanelRect popup_rect() const { return PanelRect(); }
 
 protected:
     friend class GLUI;
 
-    /// What the panel asks of its controls; each kind overrides what it needs.
-    /// Natural size: label part and body part side by side, and the height.
+    /// \name What the panel asks of its controls
+    /// Each kind overrides what it needs; all of it runs on the GLUT thread.
+    ///@{
+    /// Natural width of the label part in pixels: the label's text and a gap, 0 without a label.
     virtual int label_width() const;
+    /// Natural width of the body part (what sits right of the label) in pixels.
     virtual int body_width() const = 0;
+    /// Natural height in pixels.
     virtual int height() const = 0;
+    /// True if the control takes the keyboard focus (Tab stops at it).
     virtual bool can_focus() const { return false; }
     /// Pixel rectangle (panel coordinates) that the layout assigns; label_w is the
     /// column's common label width so that bodies line up.
     void place(int x, int y, int label_w, int w, int h);
+    /// Draws the control in its rectangle; the panel's GL context is current.
     virtual void draw(bool focused) = 0;
     /// Left button pressed on the control; true keeps the mouse until it is released.
     virtual bool mouse_down(int, int) { return false; }
+    /// The pointer moved with the button held, after mouse_down returned true.
     virtual void mouse_drag(int, int) {}
+    /// The button came up, after mouse_down returned true.
     virtual void mouse_up(int, int) {}
+    /// The pointer moved over the panel with no button held.
     virtual void mouse_hover(int, int) {}
     /// A key (panel/keys.h codes) while the control has the focus; true if used.
     virtual bool key(int) { return false; }
+    /// The focus went to another control or left the panel.
     virtual void focus_lost() {}
+    /// The repeat timer that the control asked its panel for has fired.
     virtual void repeat_tick() {}
     /// Live variable versus what the control shows.
     virtual bool live_differs() const { return false; }
+    /// Takes the live variable's value as what the control shows.
     virtual void read_live() {}
+    /// Draws the drop-down part while popup_open(); the drop-down's window is current.
     virtual void draw_popup() {}
+    ///@}
 
-    /// What the controls themselves use.
+    /// Adds nothing to the panel yet (the kind's constructor does); a null panel is
+    /// fatal (message, then abort), a null label is empty.
     GLUI_Control(GLUI *panel, const char *label, int id, GLUI_CB cb);
     /// The user changed the live variable: callback, then redraws.
     void changed();
+    /// Asks the panel to redraw, without the callback.
     void redraw();
+    /// Left edge of the body part in panel pixels, past the column's common label width.
     int body_x() const { return rect_.x + label_w_; }
 
-    GLUI *panel_;
-    std::string label_;
-    int id_;
-    GLUI_CB cb_;
-    PanelRect rect_;
-    int label_w_ = 0;
+    GLUI *panel_;       ///< the owning panel, never null
+    std::string label_; ///< the label, copied
+    int id_;            ///< passed to the callback
+    GLUI_CB cb_;        ///< called by changed()
+    PanelRect rect_;    ///< where the layout put it (place())
+    int label_w_ = 0;   ///< the column's common label width (place())
 };
 
 /// A number with a text field and up/down arrows.
 class GLUI_Spinner : public GLUI_Control {
 public:
+    /// Shows *live (or 0 without one), with no limits until set_float_limits.
     GLUI_Spinner(GLUI *panel, const char *label, float *live, int id = -1, GLUI_CB cb = GLUI_CB());
     /// Limits in either order; the current value is brought inside them at once.
     void set_float_limits(float low, float high, int limit_type = GLUI_LIMIT_CLAMP);
+    /// The value shown (the live variable's, as of the last sync).
     float get_float_val() const { return shown_; }
     /// Writes v, after the limits, to the live variable and the field; no callback.
     void set_float_val(float v);
@@ -168,12 +195,14 @@ private:
 /// A box showing the selected item; a click opens the list of all items.
 class GLUI_Listbox : public GLUI_Control {
 public:
+    /// Starts with no items; *live (or 0) is the selected id once an item has it.
     GLUI_Listbox(GLUI *panel, const char *label, int *live, int id = -1, GLUI_CB cb = GLUI_CB());
     /// Appends an item (text copied); an id already there gets the new text instead.
     void add_item(int id, const char *text);
     /// Selects the item with this id and writes it to the live variable, without the
     /// callback; an unknown id leaves the selection as it is.
     void do_selection(int item_id);
+    /// The selected item's id (the live variable's, as of the last sync).
     int get_int_val() const { return shown_; }
     bool popup_open() const override { return open_; }
     PanelRect popup_rect() const override;
@@ -212,7 +241,9 @@ private:
 /// Starts a new column to the right, with a vertical bar when draw_bar is non-zero.
 class GLUI_Column : public GLUI_Control {
 public:
+    /// Has no label, id or callback; the panel must not be null.
     GLUI_Column(GLUI *panel, int draw_bar = 1);
+    /// True when the column draws its vertical bar.
     bool has_bar() const { return bar_; }
     bool is_column() const override { return true; }
 
@@ -230,6 +261,7 @@ private:
 /// starts from the identity).
 class GLUI_Rotation : public GLUI_Control {
 public:
+    /// Starts from *live's 16 floats, taken as a rotation.
     GLUI_Rotation(GLUI *panel, const char *label, float *live, int id = -1, GLUI_CB cb = GLUI_CB());
 
 private:
@@ -256,6 +288,7 @@ private:
 /// panel/panel_internal.h, with the rest of the plumbing).
 class GLUI {
 public:
+    /// A panel of no controls; it opens no window (create_glui_subwindow does).
     GLUI(int parent_window, long flags);
     /// Deletes the panel's controls and its windows; the live variables stay as they are.
     ~GLUI();
@@ -265,11 +298,13 @@ public:
     void sync_live();
     /// The panel's GLUT subwindow; 0 for a panel without a window.
     int get_glut_window_id() const { return window_; }
+    /// The GLUT window the panel sits in, as given at construction.
     int get_parent_window_id() const { return parent_; }
 
     /// Size of the controls' area in pixels.
     int content_width() const { return content_w_; }
-    int content_height() const { return content_h_; }
+    int content_height() const { return content_h_; }  ///< see content_width()
+    /// The controls in the order they were made; owned by the panel.
     const std::vector<GLUI_Control *> &controls() const { return controls_; }
 
 private:
@@ -335,6 +370,7 @@ private:
     unsigned repeat_generation_ = 0;
 };
 
+/// Keeps every panel; the one instance is GLUI_Master.
 class GLUI_Master_Object {
 public:
     /// A new panel in a GLUT subwindow of parent_window, placed by flags
@@ -355,6 +391,7 @@ private:
     std::vector<GLUI *> panels_;
 };
 
+/// The panels' keeper: create_glui_subwindow makes each panel. GLUT thread only.
 extern GLUI_Master_Object GLUI_Master;
 
 #endif
