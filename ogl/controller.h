@@ -19,10 +19,12 @@ public:
     virtual void reshape(int width, int height) { (void)width, (void)height; }
     /// Pointer motion with no button held.
     virtual void mouseHover(int x, int y) { (void)x, (void)y; }
+    /// A button was pressed at (x, y).
     virtual void mouseDown(int button, int x, int y) { (void)button, (void)x, (void)y; }
     /// Motion with buttons held, and once more at every release, the released button
     /// still in the mask, so the last position of a drag always arrives as a drag.
     virtual void mouseDrag(int buttons, int x, int y) { (void)buttons, (void)x, (void)y; }
+    /// A button was released at (x, y), after its last mouseDrag.
     virtual void mouseUp(int button, int x, int y) { (void)button, (void)x, (void)y; }
     /// A typed character (0..255), after its toggle has been flipped. The standard keys:
     /// P writes a 4096 x 4096, 2 x 2 antialiased "snapshot.ppm"; q, Q and Escape end the
@@ -46,6 +48,7 @@ public:
 class oglDrawable {
 public:
     virtual ~oglDrawable() {}
+    /// Draws one frame seen by camera (the controller's); GL context current.
     virtual void draw(const ruv::Viewpoint &camera) = 0;
 };
 
@@ -66,9 +69,13 @@ public:
     double distance;                ///< centre to eye, world units
     double fov;                     ///< horizontal field of view, degrees
     int dragMode;                   ///< 0 none, 1 rotate, 2 zoom, 3 twist
-    int lastX, lastY;               ///< pointer at the last press or drag
+    ///@{
+    /// Pointer at the last press or drag.
+    int lastX, lastY;
+    ///@}
     ruv::Viewpoint viewpoint;       ///< the last camera; wid and ht -1 before the first frame
 
+    /// Eye on the +Z side of center (axes X right, Y up); no window needed until events come.
     oglTrackballController(double distance, double fov, ruv::Vector3dT<double> center);
 
     /// Applies the zoom keys and the joystick for oglLastFrameTime, then builds the camera;

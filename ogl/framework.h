@@ -18,7 +18,7 @@ class oglDrawable;
 /// What the application asks of the framework; a plain record, copied by oglSetup.
 class oglOptions {
 public:
-    const char *title = "OpenGL Demo";  // window title, not owned; read only by oglSetup
+    const char *title = "OpenGL Demo";  ///< window title, not owned; read only by oglSetup
     bool fullscreen = false;            ///< GLUT game mode instead of a window
     bool depth = true;                  ///< depth buffer: cleared and tested each frame, D view
     double zRatio = 100.0;              ///< depth range is focus / zRatio to focus * zRatio

@@ -45,8 +45,8 @@ public:
 /// A linked program that owns its vertex and fragment shader objects.
 class oglProgramObject {
 public:
-    oglShaderObject *vs;
-    oglShaderObject *fs;
+    oglShaderObject *vs;  ///< the vertex shader, owned
+    oglShaderObject *fs;  ///< the fragment shader, owned
     GLhandleARB handle;  ///< from glCreateProgramObjectARB; make it current with glUseProgramObjectARB
 
     /// Takes ownership of two compiled shaders (heap objects, deleted with the program),

@@ -5,6 +5,7 @@
 #ifndef OGL_PROGRAM_ARB_H
 #define OGL_PROGRAM_ARB_H
 
+/// One ARB program: make() creates it for a target, set() or read() gives it its text.
 class oglProgram {
 public:
     int target = 0;           ///< GL_VERTEX_PROGRAM_ARB or GL_FRAGMENT_PROGRAM_ARB

@@ -21,11 +21,17 @@
 #include "ogl/state.h"
 #include "ogl/texture.h"
 
+/// One rectangle of one buffer, its CPU copy and its display texture. The fields are
+/// the read-back's bookkeeping, public for tests; read() and the getters set them.
 class oglReadback {
 public:
+    /// Which buffer a read takes.
     enum buftype { depthBuffer = 0, stencilBuffer = 1, colorBuffer = 2 };
 
-    int x = 0, y = 0, w = 0, h = 0;  ///< the rectangle, window pixels from the bottom left
+    ///@{
+    /// The rectangle, window pixels from the bottom left.
+    int x = 0, y = 0, w = 0, h = 0;
+    ///@}
     buftype type = depthBuffer;      ///< buffer of the current read
     int glType = 0;                  ///< pixel data type
     int glFormat = 0;                ///< pixel format that fills the texture
@@ -35,7 +41,10 @@ public:
     bool uploadFromData = false;     ///< fill the texture from data, not from the framebuffer
     bool dataValid = false;          ///< data holds the pixels of the current read
     oglTexture *tex = nullptr;       ///< display texture, owned
-    int texW = 0, texH = 0;          ///< its size, powers of two
+    ///@{
+    /// The display texture's size, powers of two.
+    int texW = 0, texH = 0;
+    ///@}
     buftype texType = depthBuffer;   ///< the kind tex was made for
 
     oglReadback() {}
@@ -73,8 +82,10 @@ void getMinMax(const T *values, ptrdiff_t n, double *lo, double *hi) {
         if (v > *hi) *hi = v;
     }
 }
+/// getMinMax for 16-bit values, vectorised.
 template <>
 void getMinMax<unsigned short>(const unsigned short *values, ptrdiff_t n, double *lo, double *hi);
+/// getMinMax for 8-bit values, vectorised.
 template <>
 void getMinMax<unsigned char>(const unsigned char *values, ptrdiff_t n, double *lo, double *hi);
 
@@ -89,7 +100,7 @@ inline T oglScaleValue(T v, double scale, double offset) {
     const double above = (double)std::numeric_limits<Wide>::max() + 1;
     double r = v * scale + offset;
     Wide k = 0;
-    if (r > below && r < above) k = (Wide)r;  ///< false for NaN too
+    if (r > below && r < above) k = (Wide)r;  // false for NaN too
     return (T)k;
 }
 
@@ -101,9 +112,11 @@ void scaleToMinMax(T *values, ptrdiff_t n, double inLo, double inHi, double outL
     double offset = outLo - inLo * scale;
     for (ptrdiff_t i = 0; i < n; i++) values[i] = oglScaleValue(values[i], scale, offset);
 }
+/// scaleToMinMax for 16-bit values, vectorised.
 template <>
 void scaleToMinMax<unsigned short>(unsigned short *values, ptrdiff_t n, double inLo, double inHi,
                                    double outLo, double outHi);
+/// scaleToMinMax for 8-bit values, vectorised.
 template <>
 void scaleToMinMax<unsigned char>(unsigned char *values, ptrdiff_t n, double inLo, double inHi,
                                   double outLo, double outHi);
@@ -112,12 +125,12 @@ void scaleToMinMax<unsigned char>(unsigned char *values, ptrdiff_t n, double inL
 /// bands (key z) when their toggles are on.
 template <class T>
 void normalizeColor(T *values, int w, int h, int maxValue) {
-    ptrdiff_t n = w > 0 && h > 0 ? (ptrdiff_t)w * h : 0;  ///< 46341 x 46341 overflows an int
+    ptrdiff_t n = w > 0 && h > 0 ? (ptrdiff_t)w * h : 0;  // 46341 x 46341 overflows an int
     double lo, hi;
     getMinMax(values, n, &lo, &hi);
     double range = hi - lo;
     if (oglKey('m', "Mouse-driven scaling") && n > 0) {
-        /// The pointer may be anywhere in the window: use the nearest pixel of the image.
+        // The pointer may be anywhere in the window: use the nearest pixel of the image.
         int mx = oglMouseX < 0 ? 0 : (oglMouseX >= w ? w - 1 : oglMouseX);
         int my = oglMouseY < 0 ? 0 : (oglMouseY >= h ? h - 1 : oglMouseY);
         double v = values[(ptrdiff_t)w * my + mx];

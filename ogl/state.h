@@ -6,8 +6,10 @@
 
 /// Pointer position at the last mouse event, in window pixels from the bottom-left corner
 /// (the top row is y = height). Written by the mouse and motion callbacks.
+///@{
 extern int oglMouseX;
 extern int oglMouseY;
+///@}
 /// Bit b set while mouse button b is held. Written by the mouse callback.
 extern int oglMouseButtons;
 /// Last frame's duration in seconds, at most 0.1; 0 before the first frame. Written by

@@ -13,7 +13,7 @@
 enum oglTexture_t {
     oglTexture_nearest = 0,  ///< GL_NEAREST both ways, level 0 only
     oglTexture_linear = 1,   ///< GL_LINEAR both ways, level 0 only
-    oglTexture_mipmap = 2    // GL_LINEAR / GL_LINEAR_MIPMAP_LINEAR, the whole chain
+    oglTexture_mipmap = 2    ///< GL_LINEAR / GL_LINEAR_MIPMAP_LINEAR, the whole chain
 };
 
 /// Sets the magnification and then the minification filter of the texture bound to
@@ -54,8 +54,11 @@ void oglBuildFastRow(int n, const unsigned int *row0, const unsigned int *row1, 
 /// deleted at destruction. On return from the constructor it is bound to target.
 class oglTexture {
 public:
-    unsigned int handle = 0;
+    unsigned int handle = 0;  ///< the GL texture name, owned
 
+    /// Generates a name, binds it to target and fills it as oglUploadTexture2D does (GL
+    /// errors end the program; on std::bad_alloc the name is deleted and the exception
+    /// goes on). Needs a current GL context.
     oglTexture(const unsigned char *src, int w, int h, oglTexture_t kind, int srcFormat, int srcType,
                int internalFormat, int wrap, int target);
     ~oglTexture();

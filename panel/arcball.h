@@ -9,8 +9,12 @@
 #ifndef PANEL_ARCBALL_H
 #define PANEL_ARCBALL_H
 
+/// A point or direction in the ball's view space.
 struct PanelVec3 {
+    ///@{
+    /// x right, y up, z towards the viewer.
     double x, y, z;
+    ///@}
 };
 
 /// Point on the unit ball under pixel (px, py) of a ball centred at (cx, cy) with this
@@ -27,8 +31,10 @@ void panelRotationBetween(PanelVec3 from, PanelVec3 to, double out[16]);
 /// the first's direction) becomes identity.
 void panelOrthonormalise(float m[16]);
 
+/// The ball's drag state: where the ball sits and what the current drag started from.
 class PanelArcball {
 public:
+    /// The ball's centre and radius in pixels (radius 1 at (0, 0) until set).
     void set_ball(double cx, double cy, double radius);
     /// Starts a drag at pixel (px, py) from the matrix start (copied, orthonormalised).
     void begin(const float start[16], double px, double py);

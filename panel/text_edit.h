@@ -6,6 +6,7 @@
 #include <stddef.h>
 #include <string>
 
+/// One field's text, caret, selection and view; any thread.
 class PanelTextEdit {
 public:
     /// What a key did.
@@ -26,14 +27,18 @@ public:
     /// The view of a field `room` pixels wide, with width() measuring a text: scrolls it
     /// so that the caret is in sight and as much text as fits is shown.
     typedef int (*Measure)(const char *text);
+    /// Scrolls the view as said above.
     void scroll_into_view(int room, Measure width);
     /// First character in view.
     size_t first_shown() const { return first_; }
     /// The caret position nearest to a point dx pixels right of the view's start.
     size_t position_at(int dx, Measure width) const;
 
+    /// The text being edited; valid until the next change.
     const std::string &text() const { return text_; }
+    /// The caret: the number of characters before it.
     size_t cursor() const { return cursor_; }
+    /// True while the whole text is selected (a key then replaces it).
     bool all_selected() const { return all_selected_; }
     /// True once the text differs from the one editing started with.
     bool edited() const { return text_ != original_; }
