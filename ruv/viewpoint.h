@@ -16,11 +16,15 @@ namespace ruv {
 /// Sixteen doubles, row-major: element (r, c) is number 4r + c.
 class ViewMatrix3d {
 public:
-    double m[16];
+    double m[16];  ///< the elements, row-major
 
+    ///@{
+    /// Element (r, c): row r, column c, 0..3 (not checked).
     double &operator()(int r, int c) { return m[4 * r + c]; }
     double operator()(int r, int c) const { return m[4 * r + c]; }
+    ///@}
 
+    /// Row r becomes v's components followed by w.
     void setRow(int r, const Vector3dT<double> &v, double w) {
         m[4 * r + 0] = v.x;
         m[4 * r + 1] = v.y;
@@ -39,10 +43,11 @@ public:
 /// A world point P is inside when dot(n, P) + d >= 0.
 class Halfspace3d {
 public:
-    Vector3dT<double> n;
-    double d;
+    Vector3dT<double> n;  ///< the plane's normal, pointing inside
+    double d;             ///< the plane's offset
 };
 
+/// A camera: eye, pixel grid and the world-to-pixel matrix.
 class Viewpoint {
 public:
     Vector3dT<double> E;  ///< eye
@@ -51,10 +56,14 @@ public:
     Vector3dT<double> Y;  ///< world step of one pixel in y
     Vector3dT<double> Z;  ///< image-plane normal, towards the eye
     ViewMatrix3d m;       ///< world to homogeneous pixel coordinates
-    int wid, ht;          ///< image size; -1 until set
-    bool perspective;
+    ///@{
+    /// Image size in pixels; -1 until set.
+    int wid, ht;
+    ///@}
+    bool perspective;     ///< perspective projection; false: parallel along Z
 
-    Viewpoint() {}  // unset until assigned
+    /// Unset until assigned.
+    Viewpoint() {}
     /// Perspective camera at eye looking at target, wid = ht = -1; S is the target until
     /// discretize. Eye on the target, or up along the view, gives non-finite axes.
     Viewpoint(const Vector3dT<double> &eye, const Vector3dT<double> &target, Vector3dT<double> up);
