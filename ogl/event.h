@@ -3,9 +3,11 @@
 /// what that control does at the call site; the description is not consulted.
 ///
 /// Keys the library itself queries (toggled by the framework's keyboard callback):
+/// \code{.unparsed}
 ///   + =  zoom in,  - _  zoom out,  `  10x slower mouse rotation,
 ///   D  depth buffer view,  S  stencil buffer view,
 ///   n  no depth normalisation,  m  mouse-driven scaling,  z  zebra-striped scaling.
+/// \endcode
 /// Joystick ("/dev/input/js0", opened on the first button or axis query): button slots
 /// 5 zoom in, 7 zoom out, 6 slow down; axis slots 1 and 2 rotate the camera.
 #ifndef OGL_EVENT_H

@@ -2,12 +2,14 @@
 /// Our control panel: a strip of controls in a GLUT subwindow whose values are written
 /// straight into the application's variables (the live variables).
 ///
+/// \code
 ///   GLUI *glui = GLUI_Master.create_glui_subwindow(win, GLUI_SUBWINDOW_TOP);
 ///   (new GLUI_Spinner(glui, "X:", &x, -1, GLUI_CB()))->set_float_limits(0, 1, GLUI_LIMIT_CLAMP);
 ///   new GLUI_Column(glui, 1);
 ///   GLUI_Listbox *lb = new GLUI_Listbox(glui, "Model:", &model, -1, GLUI_CB());
 ///   lb->add_item(0, "Sphere");
 ///   new GLUI_Rotation(glui, "Ball:", matrix16, -1, GLUI_CB());
+/// \endcode
 ///
 /// Controls are made with new and belong to their panel. Controls flow top to bottom;
 /// each column control starts a new column to the right. After the user changes a value
