@@ -22,12 +22,14 @@ public:
     bool fullscreen = false;            ///< GLUT game mode instead of a window
     bool depth = true;                  ///< depth buffer: cleared and tested each frame, D view
     double zRatio = 100.0;              ///< depth range is focus / zRatio to focus * zRatio
-    bool lighting = true;               ///< fixed-function lighting and GL_NORMALIZE each frame
-    bool blend = true;                  ///< alpha blending and the alpha test each frame
+    /// Fixed-function lighting and GL_NORMALIZE each frame, with two world-fixed lights:
+    /// warm white from +z, dim blue from -z.
+    bool lighting = true;
+    bool blend = true;                  ///< alpha blending and the alpha test (alpha > 0.01) each frame
     bool clearScreen = true;            ///< clear the colour buffer each frame
     ruv::Vector3dT<double> background = ruv::Vector3dT<double>(0.0);  ///< clear colour, 0..1
-    int width = 1000;                   ///< window size in pixels; the framework's copy
-    int height = 700;                   ///<   follows every resize
+    int width = 1000;                   ///< window width in pixels; the framework's copy follows every resize
+    int height = 700;                   ///< window height in pixels, likewise
     bool showFrameRate = true;          ///< smoothed frame time in the lower-left corner
     bool stencil = false;               ///< stencil buffer: cleared each frame, S view
 };
