@@ -112,13 +112,14 @@ protected:
     virtual void mouse_drag(int, int) {}
     /// The button came up, after mouse_down returned true.
     virtual void mouse_up(int, int) {}
-    /// The pointer moved over the panel with no button held.
+    /// The pointer moved with no button held while this control's drop-down is open.
     virtual void mouse_hover(int, int) {}
     /// A key (panel/keys.h codes) while the control has the focus; true if used.
     virtual bool key(int) { return false; }
     /// The focus went to another control or left the panel.
     virtual void focus_lost() {}
-    /// The repeat timer that the control asked its panel for has fired.
+    /// The repeat timer that the control asked its panel for has fired while the control
+    /// still holds the mouse.
     virtual void repeat_tick() {}
     /// Live variable versus what the control shows.
     virtual bool live_differs() const { return false; }

@@ -34,7 +34,7 @@ public:
     /// The caret position nearest to a point dx pixels right of the view's start.
     size_t position_at(int dx, Measure width) const;
 
-    /// The text being edited; valid until the next change.
+    /// The text being edited; the reference stays valid while the editor lives.
     const std::string &text() const { return text_; }
     /// The caret: the number of characters before it.
     size_t cursor() const { return cursor_; }
