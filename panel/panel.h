@@ -198,7 +198,7 @@ private:
 /// A box showing the selected item; a click opens the list of all items.
 class GLUI_Listbox : public GLUI_Control {
 public:
-    /// Starts with no items; *live (or 0) is the selected id once an item has it.
+    /// Starts with no items, *live (or 0 without one) as the selected id.
     GLUI_Listbox(GLUI *panel, const char *label, int *live, int id = -1, GLUI_CB cb = GLUI_CB());
     /// Appends an item (text copied); an id already there gets the new text instead.
     void add_item(int id, const char *text);
