@@ -1,5 +1,6 @@
-// The toolkit's one public header: the GL utility layer and the application framework.
-// It brings in GLEW, GLUT and the ruv maths library.
+/// \file
+/// The toolkit's one public header: the GL utility layer and the application framework.
+/// It brings in GLEW, GLUT and the ruv maths library.
 #ifndef OGL_OGL_H
 #define OGL_OGL_H
 

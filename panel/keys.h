@@ -1,5 +1,6 @@
-// Key codes the panel's controls receive: plain characters as they are, GLUT's
-// special keys (arrows, Home, End, ...) moved above the character range.
+/// \file
+/// Key codes the panel's controls receive: plain characters as they are, GLUT's
+/// special keys (arrows, Home, End, ...) moved above the character range.
 #ifndef PANEL_KEYS_H
 #define PANEL_KEYS_H
 
@@ -9,7 +10,7 @@ enum {
     PANEL_KEY_ENTER = 13,
     PANEL_KEY_ESCAPE = 27,
     PANEL_KEY_DELETE = 127,
-    PANEL_KEY_SPECIAL = 0x100,  // + GLUT_KEY_* value
+    PANEL_KEY_SPECIAL = 0x100,  ///< + GLUT_KEY_* value
     PANEL_KEY_LEFT = PANEL_KEY_SPECIAL + 100,
     PANEL_KEY_UP = PANEL_KEY_SPECIAL + 101,
     PANEL_KEY_RIGHT = PANEL_KEY_SPECIAL + 102,
