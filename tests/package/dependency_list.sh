@@ -29,8 +29,9 @@ outside() {
   comm -23 <(sort -u) <({ column "$col"; printf '%s\n' "$@"; } | sort -u)
 }
 
-mapfile -t build_files < <(cd "$src" && git ls-files -- 'CMakeLists.txt' '*/CMakeLists.txt' '*.cmake' '*.cmake.in' 2>/dev/null ||
-                           find . -name CMakeLists.txt -o -name '*.cmake' -o -name '*.cmake.in' | grep -v '/build')
+mapfile -t build_files < <(git -C "$src" ls-files -- 'CMakeLists.txt' '*/CMakeLists.txt' '*.cmake' '*.cmake.in')
+[[ ${#build_files[@]} -gt 0 ]] || fail "no build files listed by git in $src"
+# shellcheck disable=SC2034  # read by the cases
 code=$(cd "$src" && sed 's/#.*//' "${build_files[@]}")
 pc_field() { sed -n "s/^$1: *//p" "$build"/pkgconfig/*.pc | tr ' ' '\n' | awk 'NF'; }
 cpack_field() {
@@ -76,7 +77,7 @@ for c in "${cases[@]}"; do
   what=${c%%|*}
   found=$(set +o pipefail; eval "${c#*|}" || true)  # grep finding nothing is no error
   if [[ -n $found ]]; then
-    echo "$name: $what:" $found
+    echo "$name: $what: $(tr '\n' ' ' <<<"$found")"
     failed=1
   fi
 done
