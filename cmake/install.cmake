@@ -144,9 +144,10 @@ endforeach()
 
 # The Debian package: `cpack` in the build folder writes ogl_<version>_<arch>.deb.
 # Depends comes from the programs' shared libraries (dpkg-shlibdeps), plus the run
-# column of what the libraries link (libgl1 among them, which GLU and GLUT draw
-# through); building against the package needs their build column, the -dev packages,
-# and pkg-config for the .pc files: both from cmake/dependencies.txt.
+# package of OpenGL::GL, which GLU and GLUT draw through and which shlibdeps cannot see
+# (the programs link GLVND's libOpenGL). Building against the package needs the build
+# packages of what the libraries link, and pkg-config for the .pc files. Both come from
+# cmake/dependencies.txt.
 set(OGL_PACKAGE_CONTACT "ogl toolkit developers" CACHE STRING "Maintainer of the Debian package")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ogl)
@@ -159,12 +160,11 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-ogl_dependencies_of("ruv;ogl;panel" run ogl_deb_depends)
+ogl_dependency(OpenGL::GL run CPACK_DEBIAN_PACKAGE_DEPENDS)
 ogl_dependencies_of("ruv;ogl;panel" build ogl_deb_recommends)
 list(TRANSFORM ogl_deb_recommends REPLACE "^\\((.*)\\)$" "\\1")
 list(APPEND ogl_deb_recommends pkg-config)
 list(REMOVE_DUPLICATES ogl_deb_recommends)
-string(REPLACE ";" ", " CPACK_DEBIAN_PACKAGE_DEPENDS "${ogl_deb_depends}")
 string(REPLACE ";" ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS "${ogl_deb_recommends}")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
