@@ -82,18 +82,9 @@ install(CODE "
   endif()")
 
 # find_package(ogl CONFIG): the targets, their dependencies, the version. The static
-# archives' users link what they link, so the config finds each package whose targets
-# (Package::Target) they name, private ones too.
-set(ogl_find_dependencies)
-foreach(target ruv ogl panel)
-  get_target_property(links ${target} LINK_LIBRARIES)
-  foreach(link ${links})  # none: links-NOTFOUND, no match
-    if(link MATCHES "^([A-Za-z0-9_]+)::")
-      list(APPEND ogl_find_dependencies ${CMAKE_MATCH_1})
-    endif()
-  endforeach()
-endforeach()
-list(REMOVE_DUPLICATES ogl_find_dependencies)
+# archives' users link what they link, so the config finds the CMake package of each
+# outside target they name (cmake/dependencies.txt), private ones too.
+ogl_dependencies_of("ruv;ogl;panel" cmake ogl_find_dependencies)
 list(TRANSFORM ogl_find_dependencies PREPEND "find_dependency(")
 list(TRANSFORM ogl_find_dependencies APPEND ")")
 string(REPLACE ";" "\n" ogl_find_dependencies "${ogl_find_dependencies}")
@@ -110,11 +101,10 @@ install(FILES ${PROJECT_BINARY_DIR}/oglConfig.cmake ${PROJECT_BINARY_DIR}/oglCon
 # ogl-panel.pc: panel.pc belongs to the curses panel library.
 # The archives are static, so a program needs every library they link, private ones
 # too: Requires and Libs name them all (Requires.private would reach only --static
-# links). They come from each target's own link libraries through the table below; a
-# library missing from it stops the configure here rather than breaking users' links.
-set(ogl_pc_modules ruv=ruv GLEW::GLEW=glew OpenGL::GL=gl OpenGL::GLU=glu GLUT::GLUT=glut
-    PNG::PNG=libpng ZLIB::ZLIB=zlib)
-set(ogl_pc_flags Threads::Threads=-pthread)
+# links). They come from each target's own link libraries: the toolkit's own by their
+# file names, the others by the pc column of cmake/dependencies.txt (a module name, or a
+# linker flag such as -pthread); a target with no row stops the configure here rather
+# than breaking users' links.
 function(ogl_pc_link target requires_var libs_var)
   get_target_property(links ${target} LINK_LIBRARIES)
   if(NOT links)
@@ -123,22 +113,17 @@ function(ogl_pc_link target requires_var libs_var)
   set(requires)
   set(libs)
   foreach(link ${links})
-    set(found OFF)
-    foreach(pair ${ogl_pc_modules} ${ogl_pc_flags})
-      string(REPLACE "=" ";" pair "${pair}")
-      list(GET pair 0 name)
-      list(GET pair 1 value)
-      if(link STREQUAL name)
-        set(found ON)
-        if(value MATCHES "^-")
-          list(APPEND libs ${value})
-        else()
-          list(APPEND requires ${value})
-        endif()
-      endif()
-    endforeach()
-    if(NOT found)
-      message(FATAL_ERROR "${target} links ${link}, which has no pkg-config name in cmake/install.cmake")
+    if(link MATCHES "^(ogl::)?(ruv|ogl)$")
+      set(value ${CMAKE_MATCH_2})
+    elseif(link MATCHES "^(ogl::)?panel$")
+      set(value ogl-panel)
+    else()
+      ogl_dependency(${link} pc value)
+    endif()
+    if(value MATCHES "^-")
+      list(APPEND libs ${value})
+    elseif(NOT value STREQUAL "-")
+      list(APPEND requires ${value})
     endif()
   endforeach()
   string(REPLACE ";" " " requires "${requires}")
@@ -158,8 +143,11 @@ foreach(pc ogl ruv ogl-panel)
 endforeach()
 
 # The Debian package: `cpack` in the build folder writes ogl_<version>_<arch>.deb.
-# Depends comes from the programs' shared libraries (dpkg-shlibdeps), plus libgl1, which
-# GLU and GLUT draw through; building against the package needs the -dev packages.
+# Depends comes from the programs' shared libraries (dpkg-shlibdeps), plus the run
+# package of OpenGL::GL, which GLU and GLUT draw through and which shlibdeps cannot see
+# (the programs link GLVND's libOpenGL). Building against the package needs the build
+# packages of what the libraries link, and pkg-config for the .pc files. Both come from
+# cmake/dependencies.txt.
 set(OGL_PACKAGE_CONTACT "ogl toolkit developers" CACHE STRING "Maintainer of the Debian package")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ogl)
@@ -172,7 +160,11 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libglut-dev, libglew-dev, libglu1-mesa-dev, libgl-dev, pkg-config")
+ogl_dependency(OpenGL::GL run CPACK_DEBIAN_PACKAGE_DEPENDS)
+ogl_dependencies_of("ruv;ogl;panel" build ogl_deb_recommends)
+list(TRANSFORM ogl_deb_recommends REPLACE "^\\((.*)\\)$" "\\1")
+list(APPEND ogl_deb_recommends pkg-config)
+list(REMOVE_DUPLICATES ogl_deb_recommends)
+string(REPLACE ";" ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS "${ogl_deb_recommends}")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

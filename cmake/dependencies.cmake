@@ -1,0 +1,76 @@
+# The rows of cmake/dependencies.txt as CMake lists, one entry a row, "-" where a column
+# is empty: ogl_dep_list, ogl_dep_build, ogl_dep_run, ogl_dep_cmake, ogl_dep_target,
+# ogl_dep_pc. The file is read again when it changes.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/dependencies.txt)
+file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/dependencies.txt ogl_dep_rows REGEX "^[^#]*[^# \t]")
+foreach(column list build run cmake target pc)
+  set(ogl_dep_${column})
+endforeach()
+foreach(row ${ogl_dep_rows})
+  string(REGEX REPLACE "#.*" "" row "${row}")
+  string(STRIP "${row}" row)
+  string(REGEX REPLACE "[ \t]+" ";" row "${row}")
+  list(LENGTH row columns)
+  if(NOT columns EQUAL 6)
+    message(FATAL_ERROR "cmake/dependencies.txt: not six columns in '${row}'")
+  endif()
+  set(i 0)
+  foreach(column list build run cmake target pc)
+    list(GET row ${i} value)
+    list(APPEND ogl_dep_${column} ${value})
+    math(EXPR i "${i} + 1")
+  endforeach()
+endforeach()
+
+# ogl_dependency(target column result): the column (build, run, cmake or pc) of the row
+# of an imported target, such as GLUT::GLUT. A target with no row stops the configure,
+# so that nothing links what the list does not name.
+function(ogl_dependency target column result)
+  list(FIND ogl_dep_target ${target} i)
+  if(i LESS 0)
+    message(FATAL_ERROR "${target} has no row in cmake/dependencies.txt")
+  endif()
+  list(GET ogl_dep_${column} ${i} value)
+  set(${result} ${value} PARENT_SCOPE)
+endfunction()
+
+# ogl_find_packages(list): find_package(REQUIRED) for each CMake package of a list's
+# rows. A macro, so that the packages' variables land in the caller's scope.
+macro(ogl_find_packages ogl_find_list)
+  set(ogl_find_names)
+  list(LENGTH ogl_dep_list ogl_find_n)
+  math(EXPR ogl_find_last "${ogl_find_n} - 1")
+  foreach(ogl_find_i RANGE ${ogl_find_last})
+    list(GET ogl_dep_list ${ogl_find_i} ogl_find_row_list)
+    list(GET ogl_dep_cmake ${ogl_find_i} ogl_find_package)
+    if(ogl_find_row_list STREQUAL "${ogl_find_list}" AND NOT ogl_find_package STREQUAL "-")
+      list(APPEND ogl_find_names ${ogl_find_package})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES ogl_find_names)
+  foreach(ogl_find_package ${ogl_find_names})
+    find_package(${ogl_find_package} REQUIRED)
+  endforeach()
+endmacro()
+
+# ogl_dependencies_of(targets column result): the column of every imported target the
+# given targets link (targets of this project left out), each once, in link order.
+function(ogl_dependencies_of targets column result)
+  set(values)
+  foreach(target ${targets})
+    get_target_property(links ${target} LINK_LIBRARIES)
+    if(NOT links)  # none: links-NOTFOUND
+      set(links)
+    endif()
+    foreach(link ${links})
+      if(link MATCHES "::" AND NOT link MATCHES "^ogl::")
+        ogl_dependency(${link} ${column} value)
+        if(NOT value STREQUAL "-")
+          list(APPEND values ${value})
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES values)
+  set(${result} "${values}" PARENT_SCOPE)
+endfunction()
