@@ -47,7 +47,6 @@ void choose(const DemoSession &demo, int list, int index, int count) {
     demo.click(items.x + items.w / 2, items.y - 6);
     int itemH = (items.h - 2) / count;
     demo.click(items.x + 20, items.y + 1 + index * itemH + itemH / 2);
-    demo.settle();
 }
 
 // Clicks a spinner's text field, types the text and Enter.
