@@ -41,12 +41,20 @@ const GLUI_Control *panelControl(int i) { return panelLayout().controls()[i]; }
 enum { xSpinner = 0, zoomSpinner = 1, specSpinner = 2, modelList = 4, modeList = 5,
        modelBall = 7, viewBall = 9, lightBall = 11 };
 
-// Opens a list box with a click and clicks its item `index`.
+// The open list's items: white, or grey where one is highlighted.
+bool isListItem(const unsigned char *p) { return p[0] >= 180 && p[0] == p[1] && p[1] == p[2]; }
+
+// Opens a list box with a click and, once the list shows, clicks its item `index`; returns
+// once the list has closed.
 void choose(const DemoSession &demo, int list, int index, int count) {
     PanelRect items = static_cast<const GLUI_Listbox *>(panelControl(list))->popup_rect();
+    const int x = items.x + items.w - 10, y = items.y + items.h - 4;  // in the last item
     demo.click(items.x + items.w / 2, items.y - 6);
+    EXPECT_TRUE(demo.waitForPixel(x, y, isListItem)) << "the list did not open";
     int itemH = (items.h - 2) / count;
     demo.click(items.x + 20, items.y + 1 + index * itemH + itemH / 2);
+    EXPECT_TRUE(demo.waitForPicture([&](const Picture &p) { return x < p.width && y < p.height && !isListItem(p.at(x, y)); }))
+        << "the list did not close";
 }
 
 // Clicks a spinner's text field, types the text and Enter.
