@@ -2,6 +2,8 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include "tests/support/process.h"
@@ -24,6 +26,9 @@ bool onOwnDisplay() {
 }
 
 bool isBackground(const unsigned char *p) { return abs(p[0] - 51) <= 2 && abs(p[1] - 76) <= 2 && abs(p[2] - 102) <= 2; }
+
+// The panel's grey (0.8).
+static bool isPanel(const unsigned char *p) { return abs(p[0] - 204) <= 2 && abs(p[1] - 204) <= 2 && abs(p[2] - 204) <= 2; }
 
 int Picture::count(int x0, int y0, int x1, int y1, bool (*test)(const unsigned char *)) const {
     int n = 0;
@@ -51,12 +56,59 @@ DemoSession::DemoSession(const std::string &shaders, const std::string &fragment
     // A folder's texture goes with its shaders, as the demo would find it there.
     std::string texture = readFile(src + "texture.png");
     if (!texture.empty()) writeFile(dir + "/texture.png", texture);
+    reads_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (reads_ >= 0 && inotify_add_watch(reads_, dir.c_str(), IN_OPEN) < 0) {
+        close(reads_);
+        reads_ = -1;
+    }
+    const char *redraw = getenv("GLSL_DEMO_REDRAW");
+    onChange_ = redraw && strcmp(redraw, "on-change") == 0;
     demo_.start_logged({binPath("lighting_demo")}, dir, dir + "/demo.out", dir + "/demo.err");
     window = shellOutput("timeout 20 xdotool search --sync --onlyvisible --name '^GLSL Lighting Demo$' | head -n 1");
+    if (window.empty()) return;
     // Without a window manager GLUT leaves the window one pixel off the screen's corner,
     // where a screenshot would lose its first row and column.
-    if (!window.empty()) shellOutput("xdotool windowmove " + window + " 0 0");
-    settle(1.0);
+    shellOutput("xdotool windowmove " + window + " 0 0");
+    // The first picture: the panel's grey along the top, the scene's background in the
+    // scene's upper corners (whatever the shaders draw, or fail to).
+    waitForPicture([this](const Picture &p) {
+        if (!demo_.running()) return true;
+        return p.width > 796 && p.height > 60 && isPanel(p.at(2, 2)) && isPanel(p.at(p.width - 3, 2)) &&
+               isBackground(p.at(3, 60)) && isBackground(p.at(796, 60));
+    });
+}
+
+DemoSession::~DemoSession() {
+    if (reads_ >= 0) close(reads_);
+}
+
+void DemoSession::forgetFrames() const {
+    char events[4096];
+    while (reads_ >= 0 && read(reads_, events, sizeof events) > 0) {
+    }
+}
+
+bool DemoSession::waitForFrames(int frames, double seconds) const {
+    if (onChange_ || reads_ < 0) {
+        settle(0.6);
+        return true;
+    }
+    double end = monotonicSeconds() + seconds;
+    alignas(inotify_event) char events[4096];
+    while (frames > 0) {
+        if (monotonicSeconds() > end || !demo_.running()) return false;
+        ssize_t n = read(reads_, events, sizeof events);
+        if (n <= 0) {
+            usleep(5000);
+            continue;
+        }
+        for (char *at = events; at < events + n;) {
+            const inotify_event *e = (const inotify_event *)at;
+            frames -= e->len && strcmp(e->name, "vertex.txt") == 0;
+            at += sizeof *e + e->len;
+        }
+    }
+    return true;
 }
 
 double DemoSession::cpuSeconds() const {
@@ -110,9 +162,13 @@ Picture DemoSession::screenshot() const {
 }
 
 void DemoSession::click(int x, int y) const {
-    shellOutput("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
-          " sleep 0.2 click 1");
-    settle(0.3);
+    // The pointer's arrival (entering a window, say) is taken before the press.
+    forgetFrames();
+    shellOutput("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
+    waitForFrames(2);
+    forgetFrames();
+    shellOutput("xdotool click 1");
+    waitForFrames();
 }
 
 void DemoSession::drag(int x0, int y0, int x1, int y1) const {
@@ -122,16 +178,19 @@ void DemoSession::drag(int x0, int y0, int x1, int y1) const {
         cmd += " sleep 0.05 mousemove --window " + window + " " + std::to_string(x0 + (x1 - x0) * i / 10) + " " +
                std::to_string(y0 + (y1 - y0) * i / 10);
     shellOutput(cmd + " sleep 0.2 mouseup 1");
-    settle();
+    forgetFrames();
+    waitForFrames();
 }
 
 void DemoSession::type(const std::string &text) const {
     shellOutput("xdotool type --delay 50 -- '" + text + "'");
+    forgetFrames();
     shellOutput("xdotool key Return");
-    settle();
+    waitForFrames();
 }
 
 void DemoSession::key(const std::string &keysym) const {
+    forgetFrames();
     shellOutput("xdotool key " + keysym);
-    settle(0.3);
+    waitForFrames();
 }

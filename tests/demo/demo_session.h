@@ -43,23 +43,31 @@ class DemoSession {
 public:
     // Copies the shader pair of `shaders` (by default demo/), and its texture.png if it has
     // one, into a scratch directory and starts the demo there; a fragment text given
-    // replaces the pair's fragment shader.
+    // replaces the pair's fragment shader. Returns once the first picture shows (panel and
+    // scene drawn) or the demo has ended.
     explicit DemoSession(const std::string &shaders = sourcePath("demo"),
                          const std::string &fragment = "");
+    ~DemoSession();
 
     std::string dir;      // the demo's working directory
     std::string window;   // X window id
 
     Picture screenshot() const;
-    // After an input, give the demo time to draw a few frames.
+    // Sleeps for the time given: a window in which something must not happen.
     static void settle(double seconds = 0.6);
+    // Waits until the demo has drawn `frames` more frames, counted by its reads of
+    // vertex.txt (one a frame while the file is not being saved); false if it has not
+    // within the time given or has ended. In the on-change mode, which draws only when
+    // something changes, it sleeps the old fixed pause instead.
+    bool waitForFrames(int frames = 4, double seconds = 15) const;
     // Takes screenshots until one passes test; false if none has within the time given
     // (a slow machine or a sanitizer build draws few frames a second).
     bool waitForPicture(const std::function<bool(const Picture &)> &test, double seconds = 15) const;
     // The same for the colour of the window pixel (x, y).
     bool waitForPixel(int x, int y, bool (*test)(const unsigned char *), double seconds = 15) const;
 
-    // Window-relative pixels, origin top-left.
+    // Window-relative pixels, origin top-left. Each returns once the demo has drawn the
+    // frames that show the input.
     void click(int x, int y) const;
     void drag(int x0, int y0, int x1, int y1) const;
     void type(const std::string &text) const;  // then Enter
@@ -74,7 +82,12 @@ public:
     std::string err() const;
 
 private:
-    ChildProcess demo_;  // output in dir/demo.out and dir/demo.err; stopped with the session
+    // Takes in the frame reads seen so far, so that a count starts from now.
+    void forgetFrames() const;
+
+    mutable ChildProcess demo_;  // running() reaps it; output in dir/demo.out and dir/demo.err; stopped with the session
+    int reads_ = -1;     // inotify descriptor watching dir for opens
+    bool onChange_ = false;  // started with GLSL_DEMO_REDRAW=on-change
 };
 
 #endif

@@ -41,13 +41,20 @@ const GLUI_Control *panelControl(int i) { return panelLayout().controls()[i]; }
 enum { xSpinner = 0, zoomSpinner = 1, specSpinner = 2, modelList = 4, modeList = 5,
        modelBall = 7, viewBall = 9, lightBall = 11 };
 
-// Opens a list box with a click and clicks its item `index`.
+// The open list's items: white, or grey where one is highlighted.
+bool isListItem(const unsigned char *p) { return p[0] >= 180 && p[0] == p[1] && p[1] == p[2]; }
+
+// Opens a list box with a click and, once the list shows, clicks its item `index`; returns
+// once the list has closed.
 void choose(const DemoSession &demo, int list, int index, int count) {
     PanelRect items = static_cast<const GLUI_Listbox *>(panelControl(list))->popup_rect();
+    const int x = items.x + items.w - 10, y = items.y + items.h - 4;  // in the last item
     demo.click(items.x + items.w / 2, items.y - 6);
+    EXPECT_TRUE(demo.waitForPixel(x, y, isListItem)) << "the list did not open";
     int itemH = (items.h - 2) / count;
     demo.click(items.x + 20, items.y + 1 + index * itemH + itemH / 2);
-    demo.settle();
+    EXPECT_TRUE(demo.waitForPicture([&](const Picture &p) { return x < p.width && y < p.height && !isListItem(p.at(x, y)); }))
+        << "the list did not close";
 }
 
 // Clicks a spinner's text field, types the text and Enter.
@@ -679,28 +686,39 @@ TEST(DemoScript, ScreenshotWithoutADisplayUsesTheShadersAtHand) {
          {running + own + ", which holds vertex.txt and fragment.txt (keep-going mode, drawing on change)\n"}, swapped},
     };
     const char *display = getenv("DISPLAY");
-    std::string saved = display ? display : "", savedHome = getenv("HOME") ? getenv("HOME") : "";
-    const char *cache = getenv("XDG_CACHE_HOME");
-    std::string savedCache = cache ? cache : "";
+    std::string saved = display ? display : "";
     unsetenv("DISPLAY");
     unsetenv("MESA_SHADER_CACHE_DIR");
     setenv("DEMO_BUILT", "1", 1);  // the build is ours already
     setenv("DEMO_SECONDS", "2", 1);
-    for (const Case &c : cases) {
+    // Each run has a virtual display of its own, so a few go at once; HOME, XDG_CACHE_HOME
+    // and the shot's path are set for each run alone.
+    const size_t runs = sizeof cases / sizeof cases[0];
+    std::vector<ProcessResult> results(runs);
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+        for (size_t i; (i = next++) < runs;) {
+            const Case &c = cases[i];
+            std::string shot = bare + "/shot" + std::to_string(i) + ".png";
+            std::vector<std::string> argv = {"/usr/bin/env"};
+            if (c.cacheHome && !*c.cacheHome) argv.insert(argv.end(), {"-u", "XDG_CACHE_HOME"});
+            argv.push_back("DEMO_SCREENSHOT=" + shot);
+            if (c.home) argv.push_back(std::string("HOME=") + c.home);
+            if (c.cacheHome && *c.cacheHome) argv.push_back(std::string("XDG_CACHE_HOME=") + c.cacheHome);
+            argv.insert(argv.end(), {"/bin/bash", repo + "/scripts/demo"});
+            argv.insert(argv.end(), c.options.begin(), c.options.end());
+            if (!c.folder.empty()) argv.push_back(c.folder);
+            results[i] = runProcess(argv, false, c.dir);
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 3; w++) workers.emplace_back(worker);
+    for (std::thread &w : workers) w.join();
+    for (size_t i = 0; i < runs; i++) {
+        const Case &c = cases[i];
+        const ProcessResult &r = results[i];
         SCOPED_TRACE(c.dir + " " + c.folder + " " + c.said[0]);
-        std::string shot = bare + "/shot.png";
-        unlink(shot.c_str());
-        setenv("DEMO_SCREENSHOT", shot.c_str(), 1);
-        if (c.home) setenv("HOME", c.home, 1);
-        if (c.cacheHome && *c.cacheHome) setenv("XDG_CACHE_HOME", c.cacheHome, 1);
-        if (c.cacheHome && !*c.cacheHome) unsetenv("XDG_CACHE_HOME");
-        std::vector<std::string> argv = {"/bin/bash", repo + "/scripts/demo"};
-        argv.insert(argv.end(), c.options.begin(), c.options.end());
-        if (!c.folder.empty()) argv.push_back(c.folder);
-        ProcessResult r = runProcess(argv, false, c.dir);
-        setenv("HOME", savedHome.c_str(), 1);
-        if (cache) setenv("XDG_CACHE_HOME", savedCache.c_str(), 1);
-        else unsetenv("XDG_CACHE_HOME");
+        std::string shot = bare + "/shot" + std::to_string(i) + ".png";
         EXPECT_TRUE(r.exited(c.status)) << r.out << r.err;
         for (const std::string &line : c.said) EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
         if (!c.colour) continue;
@@ -719,7 +737,6 @@ TEST(DemoScript, ScreenshotWithoutADisplayUsesTheShadersAtHand) {
     EXPECT_TRUE(r.exited(2));
     EXPECT_EQ(r.err, "demo: " + bare + " has no vertex.txt\n");
     unsetenv("DEMO_BUILT");
-    unsetenv("DEMO_SCREENSHOT");
     unsetenv("DEMO_SECONDS");
     if (display) setenv("DISPLAY", saved.c_str(), 1);
 }

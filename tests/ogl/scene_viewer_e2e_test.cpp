@@ -30,7 +30,8 @@ protected:
         ASSERT_FALSE(win_.empty()) << "no viewer window";
         // Without a window manager GLUT opens it one pixel off the screen's corner.
         xdo("windowmove " + win_ + " 0 0 " + at(500, 350));
-        settle(1.0);
+        // Its first picture: the scene in colour.
+        waitForShot([](const std::string &s) { return saturation(s) > 0.5; });
     }
     void TearDown() override {
         viewer_.stop(true);
@@ -46,7 +47,14 @@ protected:
         std::string b = std::to_string(button), cmd = at(x0, y0) + " sleep 0.1 mousedown " + b;
         for (int i = 1; i <= 10; i++) cmd += " sleep 0.03 " + at(x0 + (x1 - x0) * i / 10, y0 + (y1 - y0) * i / 10);
         xdo(cmd + " sleep 0.1 mouseup " + b);
-        settle();
+    }
+
+    // Toggles the key's motion on, and off again once the view has moved.
+    void toggleUntilMoved(const std::string &key) {
+        std::string before = shot();
+        xdo("key " + key);
+        waitForShot([&](const std::string &s) { return changedPixels(before, s) > 5000; });
+        xdo("key " + key);
     }
 
     // The window above the frame-rate line, which changes by itself.
@@ -58,6 +66,27 @@ protected:
     static std::string magick(const std::string &file, const std::string &format) {
         return shellOutput("convert " + file + " -format '" + format + "' info:");
     }
+    static double saturation(const std::string &file) {
+        return atof(magick(file, "%[fx:maxima.saturation]").c_str());
+    }
+    // Shots until one passes the test (a slow machine or a sanitizer build draws few frames
+    // a second); that one, or the last taken after 15 s.
+    std::string waitForShot(const std::function<bool(const std::string &)> &test) {
+        double end = monotonicSeconds() + 15;
+        std::string s = shot();
+        while (!test(s) && monotonicSeconds() < end) s = shot();
+        return s;
+    }
+    // After an input: the first shot that differs from `before` and matches the one before
+    // it, so the view has come to rest.
+    std::string shotAtRest(const std::string &before) {
+        std::string last = shot();
+        return waitForShot([&](const std::string &s) {
+            bool rest = changedPixels(before, s) > 5000 && changedPixels(last, s) < 50;
+            last = s;
+            return rest;
+        });
+    }
 };
 
 TEST_F(ViewerE2E, MouseAndToggleKeysMoveTheView) {
@@ -68,16 +97,15 @@ TEST_F(ViewerE2E, MouseAndToggleKeysMoveTheView) {
         {"left drag in the middle tumbles", [this] { drag(1, 500, 350, 560, 380); }},
         {"left drag near the edge twists", [this] { drag(1, 950, 350, 950, 150); }},
         {"right drag zooms", [this] { drag(3, 500, 300, 500, 380); }},
-        {"+ zooms in while toggled on", [this] { xdo("key plus"), settle(1.0), xdo("key plus"); }},
-        {"- zooms out while toggled on", [this] { xdo("key minus"), settle(1.0), xdo("key minus"); }},
-        {"t spins the torus while toggled on", [this] { xdo("key t"), settle(1.0), xdo("key t"); }},
+        {"+ zooms in while toggled on", [this] { toggleUntilMoved("plus"); }},
+        {"- zooms out while toggled on", [this] { toggleUntilMoved("minus"); }},
+        {"t spins the torus while toggled on", [this] { toggleUntilMoved("t"); }},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);
         std::string before = shot();
         c.input();
-        settle();
-        std::string after = shot();
+        std::string after = shotAtRest(before);
         EXPECT_GT(changedPixels(before, after), 5000);
         settle(0.5);
         EXPECT_LT(changedPixels(after, shot()), 50) << "the camera keeps still once the input is over";
@@ -87,28 +115,34 @@ TEST_F(ViewerE2E, MouseAndToggleKeysMoveTheView) {
 
 TEST_F(ViewerE2E, DepthAndStencilViews) {
     std::string colour = shot();
-    EXPECT_GT(atof(magick(colour, "%[fx:maxima.saturation]").c_str()), 0.5) << "the scene is in colour";
+    EXPECT_GT(saturation(colour), 0.5) << "the scene is in colour";
 
+    auto grey = [](const std::string &s) {
+        return atof(magick(s + " -colorspace HSL -channel G -separate", "%[fx:maxima]").c_str());
+    };
     xdo("key D");
-    settle();
-    std::string depth = shot();
-    EXPECT_LT(atof(magick(depth + " -colorspace HSL -channel G -separate", "%[fx:maxima]").c_str()), 0.02)
-        << "the depth view is grey";
+    std::string depth = waitForShot([&](const std::string &s) { return grey(s) < 0.02; });
+    EXPECT_LT(grey(depth), 0.02) << "the depth view is grey";
     EXPECT_GT(atof(magick(depth + " -colorspace gray", "%[fx:standard_deviation]").c_str()), 0.1)
         << "near and far differ";
 
     xdo("key D key S");
-    settle();
     // Stencil 0 outside the solids, 1 on the torus and 2 on the sphere: black, grey, white.
-    std::string levels = shellOutput("convert " + shot() + " -colorspace gray -depth 8 -format %c histogram:info:-");
+    auto histogram = [](const std::string &s) {
+        return shellOutput("convert " + s + " -colorspace gray -depth 8 -format %c histogram:info:-");
+    };
+    std::string levels = histogram(waitForShot([&](const std::string &s) {
+        std::string h = histogram(s);
+        return h.find("gray(0)") != std::string::npos && h.find("gray(255)") != std::string::npos;
+    }));
     EXPECT_NE(levels.find("gray(0)"), std::string::npos) << levels;
     EXPECT_NE(levels.find("gray(255)"), std::string::npos) << levels;
     EXPECT_TRUE(levels.find("gray(127)") != std::string::npos || levels.find("gray(128)") != std::string::npos)
         << levels;
 
     xdo("key S");
-    settle();
-    EXPECT_LT(changedPixels(colour, shot()), 50) << "both views off: the scene again";
+    std::string scene = waitForShot([&](const std::string &s) { return changedPixels(colour, s) < 50; });
+    EXPECT_LT(changedPixels(colour, scene), 50) << "both views off: the scene again";
 }
 
 TEST_F(ViewerE2E, PWritesTheSnapshotAndTheViewComesBack) {
@@ -122,8 +156,8 @@ TEST_F(ViewerE2E, PWritesTheSnapshotAndTheViewComesBack) {
     // Top row first: the sky at the top-left corner, the checkered ground at the bottom.
     EXPECT_EQ(magick(file, "%[pixel:p{0,0}]"), "srgb(20,26,41)");
     EXPECT_GT(atof(magick(file + " -crop 4096x200+0+3896", "%[fx:standard_deviation]").c_str()), 0.1);
-    settle();
-    EXPECT_LT(changedPixels(before, shot()), 50) << "the ordinary view after the last tile";
+    std::string after = waitForShot([&](const std::string &s) { return changedPixels(before, s) < 50; });
+    EXPECT_LT(changedPixels(before, after), 50) << "the ordinary view after the last tile";
     EXPECT_TRUE(viewer_.running());
 }
 

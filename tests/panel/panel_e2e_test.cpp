@@ -335,12 +335,17 @@ TEST_F(PanelE2E, CubeKeepsItsAspectRatio) {
     for (const char *size : {"640 360", "400 650"}) {
         SCOPED_TRACE(size);
         xdo(std::string("windowsize ") + win_ + " " + size);
-        usleep(500000);
-        // The bounding box of the cube's pale yellow lines in the scene.
-        std::string box = shellOutput("timeout 20 import -window " + win_ +
-                                      " png:- 2>/dev/null | convert - -crop +0+50 +repage -fuzz 15% "
-                                      "-fill black +opaque '#ffffcc' -trim -format '%w %h' info:- 2>/dev/null");
+        // The bounding box of the cube's pale yellow lines in the scene, once a frame of
+        // the new size shows it square (a slow machine may take its time).
+        auto measure = [&] {
+            return shellOutput("timeout 20 import -window " + win_ +
+                               " png:- 2>/dev/null | convert - -crop +0+50 +repage -fuzz 15% "
+                               "-fill black +opaque '#ffffcc' -trim -format '%w %h' info:- 2>/dev/null");
+        };
+        std::string box = measure();
         int w = 0, h = 0;
+        for (double end = monotonicSeconds() + 5; monotonicSeconds() < end; box = measure())
+            if (sscanf(box.c_str(), "%d %d", &w, &h) == 2 && h > 50 && abs(w - h) <= 3) break;
         ASSERT_EQ(sscanf(box.c_str(), "%d %d", &w, &h), 2) << box;
         EXPECT_GT(h, 50) << box;
         EXPECT_NEAR(w, h, 3) << box;
@@ -349,7 +354,8 @@ TEST_F(PanelE2E, CubeKeepsItsAspectRatio) {
 
 TEST_F(PanelE2E, ScreenshotShowsTheControlsWhereTheLayoutPutsThem) {
     start();
-    usleep(200000);
+    // The scene below the panel is drawn too.
+    EXPECT_TRUE(wait_pixel(320, 55, slate)) << pixel(320, 55);
     std::string png = "/tmp/panel_e2e_" + std::to_string(getpid()) + ".png";
     ASSERT_EQ(system(("timeout 20 import -window " + win_ + " " + png).c_str()), 0);
     auto at = [&](int x, int y) {
