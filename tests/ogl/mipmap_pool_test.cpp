@@ -14,6 +14,13 @@
 #include "ogl/texture_internal.h"
 #include "tests/support/random_bytes.h"
 
+// Set in the children of the exit test. The leak sanitizer's check at exit locks its
+// allocator, whose lock a thread of the parent may have held at the fork: in a forked
+// child that check can wait for ever, whatever the pool does. The children leak nothing
+// worth checking, so they skip it.
+static volatile bool exitTestChild = false;
+extern "C" int __lsan_is_turned_off() { return exitTestChild; }
+
 namespace {
 
 // Sizes where bands split unevenly, odd rows and columns drop out, and levels beyond the
@@ -96,6 +103,7 @@ TEST(FastChain, ProcessesEndWithThePoolStarted) {
     std::vector<unsigned int> scratch(c.pixels);
     auto filterAndExit = [&] {
         alarm(20);  // a hang ends as a signal, not as a stuck test
+        exitTestChild = true;
         filterMipChain(c, (const unsigned int *)src.data(), scratch.data(), 3);
         exit(scratch[0] == 0xDEADBEEFu ? 1 : 0);
     };
