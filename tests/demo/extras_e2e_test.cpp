@@ -136,10 +136,16 @@ TEST_F(DemoExtras, TimeDrivenShaderChangesByItself) {
                          "uniform float time;\n"
                          "void main() { gl_FragColor = vec4(fract(time), 0.0, 0.0, 1.0); }\n");
         ASSERT_FALSE(demo.window.empty()) << demo.err();
-        Picture a = demo.screenshot();
+        // From the first frame that draws the sphere (a busy machine may show the cleared
+        // scene first), the picture must go on changing with no input at all.
+        Picture a;
+        EXPECT_TRUE(demo.waitForPicture([&](const Picture &p) {
+            a = p;
+            return !isBackground(p.at(400, 300));
+        })) << demo.err();
         DemoSession::settle(0.5);
-        Picture b = demo.screenshot();
-        EXPECT_GT(changedShare(a, b), 0.05);
+        EXPECT_TRUE(demo.waitForPicture([&](const Picture &p) { return changedShare(a, p) > 0.05; }, 5))
+            << demo.err();
         EXPECT_TRUE(demo.running()) << demo.err();
         unsetenv("GLSL_DEMO_REDRAW");
     }
