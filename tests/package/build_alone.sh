@@ -19,7 +19,8 @@ if ! cmake -S "$src" -B "$tree" -U "OGL_BUILD_*" -U CMAKE_BUILD_TYPE \
   echo "build_alone: configure failed"
   exit 1
 fi
-if ! cmake --build "$tree" -j 2 >>"$log" 2>&1; then
+# One job per core: this build is the start of the longest chain of the suite.
+if ! cmake --build "$tree" -j "$(nproc)" >>"$log" 2>&1; then
   tail -n 40 "$log"
   echo "build_alone: build failed"
   exit 1

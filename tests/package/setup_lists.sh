@@ -30,9 +30,13 @@ if [[ -z $(apt-cache dumpavail 2>/dev/null | head -1) ]]; then
   echo "$name: no apt package lists here (apt-get update): the fresh-machine check is skipped"
   exit 77
 fi
+# The two asks of apt take about 12 s each and run side by side.
+"$setup" --fresh-install test >"$work/fresh-test" 2>&1 &
+fresh_test=$!
 fresh=$("$setup" --fresh-install demo) || fail "--fresh-install demo failed"
+wait "$fresh_test" || { cat "$work/fresh-test"; fail "--fresh-install test failed"; }
 [[ -n $fresh ]] || fail "a fresh machine would install nothing for the demo"
 grep -qx cmake <<<"$fresh" || fail "a fresh machine would not get cmake for the demo: $fresh"
 if grep -E "$test_only" <<<"$fresh"; then fail "the demo's list pulls in packages only the tests need"; fi
-grep -qx libgtest-dev <<<"$("$setup" --fresh-install test)" || fail "the whole set-up would not install GoogleTest"
+grep -qx libgtest-dev "$work/fresh-test" || fail "the whole set-up would not install GoogleTest"
 echo "$name: the demo's list, $(wc -l <<<"$fresh") packages on a fresh machine, leaves out the tests' tools"
