@@ -17,6 +17,12 @@ need_display
 
 quiet cmake --install "$tree" --prefix "$prefix"
 
+# The demo runs until it is closed: still running after a few seconds means it read,
+# compiled and drew its shaders (a failing pair ends it at once). It runs while the
+# checks below do; its status is taken after them.
+(cd "$prefix/share/ogl/demo" && exec timeout 3 "$prefix/bin/lighting_demo" >"$work/demo.log" 2>&1) &
+installed_demo=$!
+
 internal=$(cd "$prefix" && find . -name '*_internal.h')
 [[ -z $internal ]] || fail "internal headers installed: $internal"
 
@@ -28,11 +34,16 @@ cflags=$(pkg-config --cflags ogl ogl-panel)
 
 # Only the installed headers are on the path, so a header that needs an internal or
 # uninstalled one fails here.
+# One compile per header, one per core at a time.
 headers=$(cd "$prefix/include" && find ogl ruv panel -name '*.h' | sort)
-for h in $headers; do
-  echo "#include <$h>" | g++ -std=c++17 -Wall -Wextra -Werror -fsyntax-only $cflags -x c++ - ||
-    fail "$h does not compile on its own"
-done
+compile_alone() {
+  echo "#include <$1>" | g++ -std=c++17 -Wall -Wextra -Werror -fsyntax-only $cflags -x c++ - ||
+    { echo "$1 does not compile on its own"; return 1; }
+}
+export -f compile_alone
+export cflags
+xargs -P "$(nproc)" -I{} bash -c 'compile_alone "$1"' _ {} <<<"$headers" >"$work/headers.log" 2>&1 ||
+  { cat "$work/headers.log"; fail "installed headers that do not compile on their own: $(grep -c 'does not compile' "$work/headers.log")"; }
 echo "install_consumer: $(wc -w <<<"$headers") installed headers compile on their own"
 
 quiet cmake -S "$consumer" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$prefix"
@@ -49,10 +60,8 @@ run_consumer "$work/make/framework_consumer"
 
 check_links "$prefix/share/doc/ogl"
 
-# The demo runs until it is closed: still running after a few seconds means it read,
-# compiled and drew its shaders (a failing pair ends it at once).
 status=0
-(cd "$prefix/share/ogl/demo" && timeout 3 "$prefix/bin/lighting_demo" >"$work/demo.log" 2>&1) || status=$?
+wait "$installed_demo" || status=$?
 [[ $status -eq 124 ]] || { cat "$work/demo.log"; fail "the installed demo ended with status $status"; }
 echo "install_consumer: the installed demo runs on its installed shaders"
 
