@@ -524,7 +524,6 @@ TEST_F(Texture, ReorderedBandsFillEveryLevelAsTheReorderedImage) {
             SCOPED_TRACE(workers);
             std::vector<unsigned int> level0((size_t)s.w * s.h);
             glEnable(0xFFFF);  // the caller's error, pending across the build
-            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
             ogl_detail::buildFastMipmaps(GL_TEXTURE_2D, GL_RGBA8, s.w, s.h, GL_RGBA, GL_UNSIGNED_BYTE, src.data(),
                                          workers, convertBGRAtoRGBA, level0.data());
             EXPECT_EQ(glGetError(), (GLenum)GL_INVALID_ENUM);
