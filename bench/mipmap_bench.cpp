@@ -9,8 +9,9 @@
 // With --cores, the GL cases run in child processes instead, in turn with every usable
 // core and pinned to two of them, and each figure is set beside its pinned twin.
 //
-//   scripts/with-display build/bin/mipmap_bench [rounds [word]]   # default 7; only cases named with word
-//   scripts/with-display build/bin/mipmap_bench --cores [rounds]  # default 7 pairs
+//   scripts/with-display build/bin/mipmap_bench [rounds [word]]           # default 7
+//   scripts/with-display build/bin/mipmap_bench --cores [rounds [word]]   # default 7 pairs
+// A word keeps only the cases whose names contain it, or one of its comma-separated parts.
 #include <GL/glew.h>
 #include <GL/glu.h>
 #include <benchmark/benchmark.h>
@@ -212,6 +213,23 @@ void warmDriver(bool quiet) {
     printf("\n");
 }
 
+// Whether a case is kept by the word of the command line (null: every case).
+bool wanted(const std::string &name, const char *word) {
+    if (!word) return true;
+    std::string parts = word;
+    for (size_t at = 0; at <= parts.size();) {
+        size_t end = std::min(parts.find(',', at), parts.size());
+        if (end > at && name.find(parts.substr(at, end - at)) != std::string::npos) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+void keepWanted(std::vector<Case> *cases, const char *word) {
+    cases->erase(std::remove_if(cases->begin(), cases->end(), [&](const Case &c) { return !wanted(c.name, word); }),
+                 cases->end());
+}
+
 std::vector<Case> glCases() {
     return {
         {"fast builder", [] { bindReused(); fastBuild(); }},
@@ -239,9 +257,10 @@ void openWindow(int *argc, char **argv) {
 }
 
 // One round of the GL cases, shuffled by seed, printed as "name<TAB>ms" lines.
-int childRound(unsigned seed) {
+int childRound(unsigned seed, const char *word) {
     warmDriver(true);
     std::vector<Case> cases = glCases();
+    keepWanted(&cases, word);
     std::mt19937 shuffle(seed);
     std::shuffle(cases.begin(), cases.end(), shuffle);
     for (const Case &c : cases) printf("%s\t%.4f\n", c.name.c_str(), timeCase(c));
@@ -250,7 +269,8 @@ int childRound(unsigned seed) {
 }
 
 // Runs this program as a child of one round on the given cores; false when it failed.
-bool runChild(const std::vector<int> &cpus, unsigned seed, std::map<std::string, std::vector<double>> *ms) {
+bool runChild(const std::vector<int> &cpus, unsigned seed, const char *word,
+              std::map<std::string, std::vector<double>> *ms) {
     int out[2];
     if (pipe(out) != 0) return false;
     pid_t pid = fork();
@@ -264,7 +284,7 @@ bool runChild(const std::vector<int> &cpus, unsigned seed, std::map<std::string,
         close(out[0]);
         close(out[1]);
         std::string seedText = std::to_string(seed);
-        execl("/proc/self/exe", "mipmap_bench", "--child", seedText.c_str(), (char *)nullptr);
+        execl("/proc/self/exe", "mipmap_bench", "--child", seedText.c_str(), word ? word : "", (char *)nullptr);
         _exit(127);
     }
     close(out[1]);
@@ -284,7 +304,7 @@ bool runChild(const std::vector<int> &cpus, unsigned seed, std::map<std::string,
     return got > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-int coresRun(int rounds) {
+int coresRun(int rounds, const char *word) {
     std::vector<int> all = usableCpuList();
     // Two cores, past the first when there are more, as it often takes the interrupts.
     size_t first = all.size() > 2 ? 1 : 0;
@@ -299,7 +319,7 @@ int coresRun(int rounds) {
     for (int r = 0; r < rounds; r++) {
         for (int k = 0; k < 2; k++) {
             int which = (r + k) % 2;  // the order alternates from round to round
-            if (!runChild(which ? two : all, 100 + r, &ms[which])) {
+            if (!runChild(which ? two : all, 100 + r, word, &ms[which])) {
                 fprintf(stderr, "mipmap_bench: a child process failed\n");
                 return 1;
             }
@@ -309,6 +329,7 @@ int coresRun(int rounds) {
 
     printf("\n%-28s %12s %12s %18s\n", "case (median ms)", "every core", "two cores", "every / two");
     for (const Case &c : glCases()) {
+        if (!wanted(c.name, word)) continue;
         const std::vector<double> &a = ms[0][c.name], &b = ms[1][c.name];
         std::vector<double> v;
         for (size_t r = 0; r < a.size() && r < b.size(); r++) v.push_back(a[r] / b[r]);
@@ -322,11 +343,13 @@ int coresRun(int rounds) {
         {"uploads only, fresh: every core / two cores", "uploads only, fresh", "uploads only, fresh", 0, true},
         {"oglTexture BGRA: every core / two cores", "oglTexture, BGRA", "oglTexture, BGRA", 0, true},
     };
-    for (const Ratio &q : twins) printRatio(q, ms[0][q.num], ms[1][q.den]);
+    for (const Ratio &q : twins)
+        if (wanted(q.num, word)) printRatio(q, ms[0][q.num], ms[1][q.den]);
     // Our own share: what the builder adds to the uploads it cannot avoid.
     printf("\nthe builder's own share, fast minus uploads only (median ms):\n");
     for (const char *how : {"", ", fresh"}) {
         std::string fast = std::string("fast builder") + how, up = std::string("uploads only") + how;
+        if (!wanted(fast, word) || !wanted(up, word)) continue;
         double share[2];
         for (int k = 0; k < 2; k++) {
             std::vector<double> d;
@@ -376,10 +399,7 @@ int inProcessRun(int rounds, const char *only) {
          [] {}, false},
     };
     cases.insert(cases.end(), more.begin(), more.end());
-    if (only)
-        cases.erase(std::remove_if(cases.begin(), cases.end(),
-                                   [&](const Case &c) { return c.name.find(only) == std::string::npos; }),
-                    cases.end());
+    keepWanted(&cases, only);
     const Ratio ratios[] = {
         {"fast / uploads only, reused texture", "fast builder", "uploads only", 1.2, true},
         {"fast / uploads only, fresh texture", "fast builder, fresh", "uploads only, fresh", 1.3, true},
@@ -428,10 +448,10 @@ int main(int argc, char **argv) {
     if (cores) {
         // The children open their own windows; this process only counts.
         int rounds = argc > 2 ? atoi(argv[2]) : 7;
-        return coresRun(rounds < 1 ? 7 : rounds);
+        return coresRun(rounds < 1 ? 7 : rounds, argc > 3 ? argv[3] : nullptr);
     }
     openWindow(&argc, argv);
-    if (child) return childRound(argc > 2 ? (unsigned)atoi(argv[2]) : 1);
+    if (child) return childRound(argc > 2 ? (unsigned)atoi(argv[2]) : 1, argc > 3 && *argv[3] ? argv[3] : nullptr);
     int rounds = argc > 1 ? atoi(argv[1]) : 7;
     int status = inProcessRun(rounds < 1 ? 7 : rounds, argc > 2 ? argv[2] : nullptr);
     glDeleteTextures(1, &reused);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -32,6 +33,7 @@ struct ChainJob {
     PixelReorder reorder = nullptr;
     int chunks = 0;                // with a reorder: level 0 goes first, in chunks of chunkRows rows
     std::atomic<int> nextChunk{0};
+    std::atomic<bool> *chunkDone = nullptr;  // [chunks]: that chunk is reordered
     unsigned int *scratch = nullptr;
     int bands = 0, bandRows = 0;
     int deep = 0;    // levels 1..deep go by bands, the rest on the calling thread
@@ -39,6 +41,7 @@ struct ChainJob {
     std::atomic<int> nextBand{0};
     std::atomic<int> done[maxMipLevels];  // bands finished with each level (chunks with level 0)
     std::atomic<bool> cancel{false};
+    bool shared = false;  // posted to the pool, whose threads may wait on its progress
     int active = 0;  // workers inside the job; the pool's mutex
 };
 
@@ -84,13 +87,23 @@ void markDone(ChainJob &j, int n) {
         notifyProgress(pool());
 }
 
+// Reorders the next chunk no one has taken; false when none is left or the job is
+// cancelled.
+bool reorderChunk(ChainJob &j) {
+    if (j.cancel.load(std::memory_order_relaxed)) return false;
+    int k = j.nextChunk.fetch_add(1);
+    if (k >= j.chunks) return false;
+    reorderRows(j, k * chunkRows, std::min((k + 1) * chunkRows, j.chain->height[0]));
+    j.chunkDone[k].store(true, std::memory_order_release);
+    j.done[0].fetch_add(1, std::memory_order_release);
+    if (j.shared) notifyProgress(pool());  // the calling thread may wait for this very chunk
+    return true;
+}
+
 // Level 0 of a reordering job, shared out in chunks among all who arrive; until it is
-// complete no level 1 row can be filtered, nor level 0 uploaded.
+// complete no level 1 row can be filtered.
 void reorderChunks(ChainJob &j) {
-    for (int k; (k = j.nextChunk.fetch_add(1)) < j.chunks;) {
-        reorderRows(j, k * chunkRows, std::min((k + 1) * chunkRows, j.chain->height[0]));
-        markDone(j, 0);
-    }
+    while (reorderChunk(j)) {}
 }
 
 void filterBand(ChainJob &j, int band) {
@@ -108,6 +121,20 @@ void filterBand(ChainJob &j, int band) {
 }
 
 void waitLevel(FilterPool &p, ChainJob &j, int n);
+
+// Waits until ready() holds: a short spin first, as levels and chunks follow each other
+// within microseconds, which saves a sleep and a wake.
+template <class Ready>
+void waitUntil(FilterPool &p, Ready ready) {
+    for (int spin = 0; spin < 2000 && !ready(); spin++) {
+#ifdef __SSE2__
+        _mm_pause();
+#endif
+    }
+    if (ready()) return;
+    std::unique_lock<std::mutex> lock(p.m);
+    p.progress.wait(lock, ready);
+}
 
 void *workerMain(void *arg) {
     FilterPool &p = pool();
@@ -172,21 +199,34 @@ bool postJob(FilterPool &p, ChainJob &j) {
 
 // Waits for level n of j, doing first whatever part of it no one has taken yet (all the
 // workers may be busy elsewhere on a loaded machine). Any thread in the job.
+// A cancelled job ends the wait too: its level may never be complete.
 void waitLevel(FilterPool &p, ChainJob &j, int n) {
-    auto ready = [&] { return levelReady(j, n); };
+    auto ready = [&] { return levelReady(j, n) || j.cancel.load(std::memory_order_relaxed); };
     if (n == 0)
         reorderChunks(j);
     else
         for (int band; !ready() && (band = j.nextBand.fetch_add(1)) < j.bands;) filterBand(j, band);
-    // Levels follow each other within microseconds: a short spin saves a sleep and a wake.
-    for (int spin = 0; spin < 2000 && !ready(); spin++) {
-#ifdef __SSE2__
-        _mm_pause();
-#endif
+    waitUntil(p, ready);
+}
+
+// Level 0 of a reordering job, on the calling thread: its storage first, then its rows in
+// bands as soon as they are reordered, so that the taker copies one band while the others
+// are being reordered. With nothing to take, this thread reorders a chunk itself; false
+// if the storage was refused.
+bool takeReorderedLevel0(FilterPool &p, ChainJob &j, LevelTake take, RowsTake takeRows, void *context) {
+    if (!take(context, 0, nullptr)) return false;
+    const int rows = j.chain->height[0];
+    for (int sent = 0; sent < j.chunks;) {
+        int ready = sent;
+        while (ready < j.chunks && j.chunkDone[ready].load(std::memory_order_acquire)) ready++;
+        if (ready > sent) {
+            takeRows(context, sent * chunkRows, std::min(ready * chunkRows, rows), j.src);
+            sent = ready;
+        } else if (!reorderChunk(j)) {
+            waitUntil(p, [&] { return j.chunkDone[sent].load(std::memory_order_acquire); });
+        }
     }
-    if (ready()) return;
-    std::unique_lock<std::mutex> lock(p.m);
-    p.progress.wait(lock, ready);
+    return true;
 }
 
 // Returns once no worker can touch j again.
@@ -208,7 +248,7 @@ int usableCpus() {
 namespace ogl_detail {
 
 void runChain(const MipChain &c, const void *src, unsigned int *scratch, int workers, LevelTake take,
-              void *context, PixelReorder reorder, unsigned int *level0) {
+              void *context, PixelReorder reorder, unsigned int *level0, RowsTake takeRows) {
     int rows = c.height[0];
     ChainJob j;
     j.chain = &c;
@@ -224,17 +264,20 @@ void runChain(const MipChain &c, const void *src, unsigned int *scratch, int wor
         j.bandRows = (ideal + (1 << align) - 1) >> align << align;
         j.bands = (rows + j.bandRows - 1) / j.bandRows;
         j.wanted = std::min(workers, j.bands);
-        if (reorder) j.chunks = (rows + chunkRows - 1) / chunkRows;
+    }
+    std::unique_ptr<std::atomic<bool>[]> chunkDone;
+    if (reorder) {
+        j.chunks = rows > 0 ? (rows + chunkRows - 1) / chunkRows : 0;
+        chunkDone.reset(new std::atomic<bool>[j.chunks]());
+        j.chunkDone = chunkDone.get();
     }
     for (auto &d : j.done) d.store(0, std::memory_order_relaxed);
     FilterPool &p = pool();
-    bool threaded = j.deep >= 1 && postJob(p, j);
+    j.shared = j.deep >= 1;
+    bool threaded = j.shared && postJob(p, j);
+    if (!threaded) j.shared = false;  // no worker has seen it
 
-    if (reorder && threaded)
-        waitLevel(p, j, 0);
-    else if (reorder)
-        reorderRows(j, 0, rows);
-    bool go = take(context, 0, j.src);
+    bool go = reorder ? takeReorderedLevel0(p, j, take, takeRows, context) : take(context, 0, j.src);
     for (int n = 1; go && n < c.levels; n++) {
         if (threaded && n <= j.deep)
             waitLevel(p, j, n);
@@ -244,6 +287,7 @@ void runChain(const MipChain &c, const void *src, unsigned int *scratch, int wor
     }
     if (threaded) {
         j.cancel.store(true, std::memory_order_relaxed);  // harmless once every band is done
+        if (!go) notifyProgress(p);  // workers may wait for a level 0 that will not come
         retireJob(p, j);
     }
 }
@@ -262,7 +306,7 @@ int mipmapWorkers(int width, int height) {
 void filterMipChain(const MipChain &c, const void *src, unsigned int *scratch, int workers,
                     PixelReorder reorder, unsigned int *level0) {
     runChain(c, src, scratch, workers, [](void *, int, const unsigned int *) { return true; },
-             nullptr, reorder, level0);
+             nullptr, reorder, level0, [](void *, int, int, const unsigned int *) {});
 }
 
 int mipmapPoolThreads() {

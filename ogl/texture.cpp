@@ -204,6 +204,24 @@ bool levelZeroTaken(int target, int width, int height) {
     return w == width && h == height;
 }
 
+// Each level of a chain with its one glTexImage2D call; a level 0 that went without
+// pixels is then filled in bands of rows, each read with the unpack state that would
+// have read the whole level.
+struct ChainUpload {
+    int target, internalFormat, format, type;
+    const MipChain &c;
+
+    bool operator()(int n, const unsigned int *pixels) const {
+        glTexImage2D(target, n, internalFormat, c.width[n], c.height[n], 0, format, type, pixels);
+        // After a refused level 0 (too large, say) the rest is wasted work.
+        return n > 0 || levelZeroTaken(target, c.width[0], c.height[0]);
+    }
+    void operator()(int first, int last, const unsigned int *pixels) const {
+        glTexSubImage2D(target, 0, 0, first, c.width[0], last - first, format, type,
+                        pixels + (size_t)first * c.width[0]);
+    }
+};
+
 }  // namespace
 
 namespace ogl_detail {
@@ -211,11 +229,7 @@ namespace ogl_detail {
 void buildFastMipmaps(int target, int internalFormat, int width, int height, int format, int type,
                       const void *data, int workers, PixelReorder reorder, unsigned int *level0) {
     const MipChain c = mipChain(width, height);
-    auto upload = [&](int n, const void *pixels) {
-        glTexImage2D(target, n, internalFormat, c.width[n], c.height[n], 0, format, type, pixels);
-        // After a refused level 0 (too large, say) the rest is wasted work.
-        return n > 0 || levelZeroTaken(target, c.width[0], c.height[0]);
-    };
+    ChainUpload upload{target, internalFormat, format, type, c};
 
     // A texture without images would first get storage for level 0 alone and then again
     // for the whole chain; telling GL the chain's length first saves the first one.
@@ -234,7 +248,8 @@ void buildFastMipmaps(int target, int internalFormat, int width, int height, int
     } else {
         unsigned int *scratch = allocScratch(c.pixels * 4);
         if (!scratch) oglExit("oglBuildFast2DMipmaps", "out of memory for the mipmap levels");
-        runChain(c, data, scratch, workers, callLevelTake<decltype(upload)>, &upload, reorder, level0);
+        runChain(c, data, scratch, workers, callLevelTake<ChainUpload>, &upload, reorder, level0,
+                 callRowsTake<ChainUpload>);
         free(scratch);
     }
     if (fresh) glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, defaultMaxLevel);

@@ -44,26 +44,39 @@ typedef void (*PixelReorder)(unsigned char *dest, const unsigned char *src, int 
 void filterMipChain(const MipChain &c, const void *src, unsigned int *scratch, int workers,
                     PixelReorder reorder = nullptr, unsigned int *level0 = nullptr);
 
-// Takes level n of a chain (its pixels valid until the chain's call returns); false
-// stops the chain there.
+// Takes level n of a chain (its pixels valid until the chain's call returns; null for
+// storage alone); false stops the chain there.
 typedef bool (*LevelTake)(void *context, int level, const unsigned int *pixels);
 
-// A LevelTake that calls the callable (a lambda, say) that context points to.
+// Takes rows [first, last) of level 0, whose storage was taken before; pixels is the
+// whole level, valid until the chain's call returns.
+typedef void (*RowsTake)(void *context, int first, int last, const unsigned int *pixels);
+
+// A LevelTake and a RowsTake that call the callable (a lambda, say) that context points to.
 template <class F>
 bool callLevelTake(void *context, int level, const unsigned int *pixels) {
     return (*(F *)context)(level, pixels);
 }
+template <class F>
+void callRowsTake(void *context, int first, int last, const unsigned int *pixels) {
+    (*(F *)context)(first, last, pixels);
+}
 
 // filterMipChain that also hands each level to take(context, n, pixels) on the calling
 // thread, in order, as soon as it is complete: level 0 at once, while workers start on
-// level 1. With a reorder, level 0 is reordered into level0 before any level is taken.
+// level 1. With a reorder, level 0 goes in parts, so that the taker copies some rows
+// while others are still being reordered into level0: first take(context, 0, nullptr)
+// (its storage), then takeRows(context, first, last, level0) for consecutive bands of
+// rows from 0 to its height, each as soon as it is reordered (takeRows is needed then).
 void runChain(const MipChain &c, const void *src, unsigned int *scratch, int workers, LevelTake take,
-              void *context, PixelReorder reorder = nullptr, unsigned int *level0 = nullptr);
+              void *context, PixelReorder reorder = nullptr, unsigned int *level0 = nullptr,
+              RowsTake takeRows = nullptr);
 
 // oglBuildFast2DMipmaps with a chosen number of filter workers (0: single-threaded).
 // With a reorder, data is in the source layout and level0 (width * height words, the
 // caller's) receives its reordered pixels, which are what is uploaded and filtered.
-// The output is the same for every count. GL thread.
+// Level 0 then goes without pixels first and is filled in bands of rows with
+// glTexSubImage2D as they are reordered. The output is the same for every count. GL thread.
 void buildFastMipmaps(int target, int internalFormat, int width, int height, int format, int type,
                       const void *data, int workers, PixelReorder reorder = nullptr,
                       unsigned int *level0 = nullptr);

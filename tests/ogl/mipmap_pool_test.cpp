@@ -6,7 +6,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -67,6 +69,57 @@ TEST(FastChain, ReorderingBandsMatchReorderingFirst) {
                 ASSERT_EQ(level0, expectedLevel0);
                 ASSERT_EQ(out, expected);
             }
+        }
+    }
+}
+
+// A reordering chain hands level 0 over in parts: its storage first, then bands of rows
+// from the top down to its height, each reordered before it is handed over, then the
+// other levels in order. A refused storage ends the chain with the workers stopped.
+TEST(FastChain, ReorderedLevelZeroComesInCompleteBands) {
+    using namespace ogl_detail;
+    struct Case {
+        int w, h;
+        bool refuse;
+    };
+    // Heights that no band divides, a single row, and a refusal with workers waiting.
+    const Case cases[] = {{255, 255, false}, {97, 1000, false}, {512, 130, false}, {300, 1, false},
+                          {1024, 1024, false}, {1024, 1024, true}, {97, 1000, true}};
+    for (const Case &k : cases) {
+        MipChain c = mipChain(k.w, k.h);
+        Bytes src = randomBytes((size_t)k.w * k.h * 4, k.w + 3 * k.h);
+        std::vector<unsigned int> expected((size_t)k.w * k.h);
+        convertBGRAtoRGBA((unsigned char *)expected.data(), src.data(), k.w * k.h);
+        for (int workers : {0, 1, 4}) {
+            SCOPED_TRACE(testing::Message() << k.w << "x" << k.h << (k.refuse ? " refused" : "") << ", "
+                                            << workers << " workers");
+            std::vector<unsigned int> level0((size_t)k.w * k.h, 0xDEADBEEFu), scratch(c.pixels);
+            std::vector<std::string> calls;  // what was handed over, in order
+            int covered = 0;                 // rows handed over so far
+            bool complete = true;            // each band was reordered when handed over
+            auto take = [&](int n, const unsigned int *pixels) {
+                calls.push_back("level " + std::to_string(n) + (n == 0 && !pixels ? " storage" : ""));
+                return !(k.refuse && n == 0);
+            };
+            auto takeRows = [&](int first, int last, const unsigned int *pixels) {
+                if (first != covered || last <= first) calls.push_back("rows out of order");
+                covered = last;
+                size_t from = (size_t)first * k.w, to = (size_t)last * k.w;
+                complete = complete && std::equal(pixels + from, pixels + to, expected.begin() + from);
+            };
+            struct Both {
+                decltype(take) &level;
+                decltype(takeRows) &rows;
+                bool operator()(int n, const unsigned int *p) { return level(n, p); }
+                void operator()(int first, int last, const unsigned int *p) { rows(first, last, p); }
+            } both{take, takeRows};
+            runChain(c, src.data(), scratch.data(), workers, callLevelTake<Both>, &both, convertBGRAtoRGBA,
+                     level0.data(), callRowsTake<Both>);
+            std::vector<std::string> want = {"level 0 storage"};
+            for (int n = 1; !k.refuse && n < c.levels; n++) want.push_back("level " + std::to_string(n));
+            EXPECT_EQ(calls, want);
+            EXPECT_EQ(covered, k.refuse ? 0 : k.h);
+            EXPECT_TRUE(complete);
         }
     }
 }

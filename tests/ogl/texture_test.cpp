@@ -460,19 +460,84 @@ TEST_F(Texture, DirectCallsFollowTheWidth) {
 }
 
 // A level 0 that GL refuses (a little wider than it can take) leaves its error for the
-// caller and nothing else: level 1 would fit, but is not made.
+// caller and nothing else: level 1 would fit, but is not made. A reordered source is
+// refused before its bands, with the workers busy on them.
 TEST_F(Texture, RefusedLevelZeroEndsTheChain) {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    const int w = maxSize + 1, h = 2;
-    Bytes src((size_t)w * h * 4, 7);
+    struct Case {
+        int h;
+        bool reorder;
+        int workers;
+    };
+    const Case cases[] = {{2, false, 0}, {2, true, 0}, {256, true, 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.h << " rows" << (c.reorder ? ", reordered, " : ", ") << c.workers
+                                        << " workers");
+        const int w = maxSize + 1;
+        Bytes src((size_t)w * c.h * 4, 7);
+        std::vector<unsigned int> level0(c.reorder ? (size_t)w * c.h : 0);
+        GLuint tex = 0;
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        ogl_detail::buildFastMipmaps(GL_TEXTURE_2D, GL_RGBA8, w, c.h, GL_RGBA, GL_UNSIGNED_BYTE, src.data(),
+                                     c.workers, c.reorder ? convertBGRAtoRGBA : nullptr, level0.data());
+        EXPECT_EQ(glGetError(), (GLenum)GL_INVALID_VALUE);
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR) << "more than the refusal";
+        EXPECT_EQ(levelParam(0, GL_TEXTURE_WIDTH), 0);
+        EXPECT_EQ(levelParam(1, GL_TEXTURE_WIDTH), 0);
+        glDeleteTextures(1, &tex);
+    }
+}
+
+// A reordered level 0 goes to GL in bands of rows after its storage: on one texture in
+// turn, fresh, reused at the same size with other pixels and made smaller, every level
+// must be the one of the reordered image, the last short band included, and the
+// caller's pending error and unpack state must come through.
+TEST_F(Texture, ReorderedBandsFillEveryLevelAsTheReorderedImage) {
+    struct Step {
+        int w, h, seed;
+    };
+    const Step steps[] = {{300, 203, 1}, {300, 203, 2}, {97, 1000, 3}, {64, 64, 4}};
     GLuint tex = 0;
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
-    oglBuildFast2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, w, h, GL_RGBA, GL_UNSIGNED_BYTE, src.data());
-    EXPECT_EQ(glGetError(), (GLenum)GL_INVALID_VALUE);
-    EXPECT_EQ(levelParam(0, GL_TEXTURE_WIDTH), 0);
-    EXPECT_EQ(levelParam(1, GL_TEXTURE_WIDTH), 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (const Step &s : steps) {
+        SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " seed " << s.seed);
+        Bytes src = randomBytes((size_t)s.w * s.h * 4, s.seed);
+        Bytes rgba(src.size());
+        convertBGRAtoRGBA(rgba.data(), src.data(), s.w * s.h);
+        std::vector<Bytes> expected;
+        {
+            GLuint plain = 0;
+            glGenTextures(1, &plain);
+            glBindTexture(GL_TEXTURE_2D, plain);
+            ogl_detail::buildFastMipmaps(GL_TEXTURE_2D, GL_RGBA8, s.w, s.h, GL_RGBA, GL_UNSIGNED_BYTE,
+                                         rgba.data(), 0);
+            for (int level = 0; levelParam(level, GL_TEXTURE_WIDTH) > 0; level++)
+                expected.push_back(readLevel(level, GL_RGBA, GL_UNSIGNED_BYTE, 4));
+            glDeleteTextures(1, &plain);
+            glBindTexture(GL_TEXTURE_2D, tex);
+        }
+        for (int workers : {0, 3}) {
+            SCOPED_TRACE(workers);
+            std::vector<unsigned int> level0((size_t)s.w * s.h);
+            glEnable(0xFFFF);  // the caller's error, pending across the build
+            ogl_detail::buildFastMipmaps(GL_TEXTURE_2D, GL_RGBA8, s.w, s.h, GL_RGBA, GL_UNSIGNED_BYTE, src.data(),
+                                         workers, convertBGRAtoRGBA, level0.data());
+            EXPECT_EQ(glGetError(), (GLenum)GL_INVALID_ENUM);
+            EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+            GLint alignment = 0;
+            glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+            EXPECT_EQ(alignment, 1);
+            // Levels past a narrower chain keep what an earlier build left there.
+            ASSERT_GE(levelCount(), (int)expected.size());
+            for (int level = 0; level < (int)expected.size(); level++)
+                EXPECT_TRUE(readLevel(level, GL_RGBA, GL_UNSIGNED_BYTE, 4) == expected[level]) << "level " << level;
+        }
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glDeleteTextures(1, &tex);
 }
 
