@@ -56,6 +56,23 @@ protected:
         }
         return "";
     }
+    // Waits for a shot that differs from `from`: the view has moved. "" after 15 s.
+    std::string changedFrom(const std::string &from) {
+        for (double end = monotonicSeconds() + 15; monotonicSeconds() < end;) {
+            std::string next = shot();
+            if (changedPixels(from, next) > 1000) return next;
+            usleep(200000);
+        }
+        return "";
+    }
+    // The first picture: the lit sphere, not the blank window before the first frame.
+    bool drawn() {
+        for (double end = monotonicSeconds() + 15; monotonicSeconds() < end; usleep(200000)) {
+            std::string deviation = shellOutput("convert " + shot() + " -format '%[fx:standard_deviation]' info:");
+            if (atof(deviation.c_str()) > 0.02) return true;
+        }
+        return false;
+    }
 };
 
 TEST_F(Walkthrough, ToggledMotionAnimatesAndStopsWithoutInput) {
@@ -69,18 +86,20 @@ TEST_F(Walkthrough, ToggledMotionAnimatesAndStopsWithoutInput) {
         {"- zooms out", "minus"},
         {"o orbits the moon", "o"},
     };
+    ASSERT_TRUE(drawn()) << "the sphere never showed";
     ASSERT_FALSE(steady().empty()) << "the first frame never settled";
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.key) xdo("key " + std::string(c.key));
-        std::string a = shot();
-        sleep(1);
-        std::string b = shot();
         if (!c.key) {
-            EXPECT_LT(changedPixels(a, b), 50) << "no frames without input";
+            std::string a = shot();
+            sleep(1);
+            EXPECT_LT(changedPixels(a, shot()), 50) << "no frames without input";
             continue;
         }
-        EXPECT_GT(changedPixels(a, b), 1000) << "the view moves by itself while the toggle is on";
+        xdo("key " + std::string(c.key));
+        // Moved once may be the key's own redraw; moving on from there is the motion.
+        std::string moved = changedFrom(shot());
+        EXPECT_FALSE(moved.empty() || changedFrom(moved).empty()) << "the view moves by itself while the toggle is on";
         xdo("key " + std::string(c.key));
         std::string still = steady();
         ASSERT_FALSE(still.empty()) << "the frames did not stop with the toggle off";

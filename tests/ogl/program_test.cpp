@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <ctype.h>
 #include <functional>
 #include <string>
 #include <thread>
@@ -357,13 +358,12 @@ struct FatalCase {
 
 class ProgramFatalTest : public ::testing::Test {};
 
-TEST_F(ProgramFatalTest, MessagesOnBothStreamsThenAbort) {
-    std::string dir = makeTempDir();
+// The fatal cases' files live in one scratch folder: a shader pair written per case, a
+// folder and a FIFO.
+std::vector<FatalCase> fatalCases(const std::string &dir) {
     std::string linkFragment = "varying vec4 neverWritten;\nvoid main() { gl_FragColor = neverWritten; }\n";
     std::string linkVertex = "void main() { gl_Position = gl_Vertex; }\n";
-    mkdir((dir + "/a_directory").c_str(), 0755);
-    ASSERT_EQ(mkfifo((dir + "/a_fifo").c_str(), 0644), 0);
-    const FatalCase cases[] = {
+    return {
         {"vertex compile error, fragment never opened", "files", dir + "/v.txt", dir + "/missing.txt", brokenText, nullptr,
          std::string("Compile error on program: ") + brokenText + "\n",
          "FATAL OpenGL Error in compilation of GLSL code:: ", "cannot open"},
@@ -390,26 +390,42 @@ TEST_F(ProgramFatalTest, MessagesOnBothStreamsThenAbort) {
         {"device as a shader file", "files", "/dev/zero", dir + "/f.txt", nullptr, fragmentText, "",
          "FATAL OpenGL Error in reading a GLSL shader file: /dev/zero: not a regular file\n", ""},
     };
-    for (const FatalCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.vertexFile) writeFile(c.vertex, c.vertexFile);
-        if (c.fragmentFile) writeFile(c.fragment, c.fragmentFile);
-        // A probe that hangs is stopped, and then did not abort.
-        std::vector<std::string> argv = {"/usr/bin/timeout", "20", binPath("shader_probe"), c.mode, c.vertex, c.fragment};
-
-        ProcessResult r = runProcess(argv);
-        EXPECT_TRUE(r.aborted());
-        EXPECT_EQ(r.out, c.stdoutText);
-        EXPECT_EQ(r.err.substr(0, c.stderrStart.size()), c.stderrStart) << r.err;
-        if (!c.stderrAbsent.empty()) {
-            EXPECT_EQ(r.err.find(c.stderrAbsent), std::string::npos) << r.err;
-        }
-
-        // Together on one stream: the source comes first, then the fatal line.
-        ProcessResult merged = runProcess(argv, true);
-        EXPECT_EQ(merged.out.substr(0, c.stdoutText.size() + c.stderrStart.size()), c.stdoutText + c.stderrStart);
-    }
 }
+
+// Each case runs on its own, so that the eighteen runs of the probe go side by side.
+class ProgramFatalCase : public ::testing::TestWithParam<int> {};
+
+TEST_P(ProgramFatalCase, MessagesOnBothStreamsThenAbort) {
+    std::string dir = makeTempDir();
+    mkdir((dir + "/a_directory").c_str(), 0755);
+    ASSERT_EQ(mkfifo((dir + "/a_fifo").c_str(), 0644), 0);
+    const FatalCase c = fatalCases(dir)[GetParam()];
+    SCOPED_TRACE(c.name);
+    if (c.vertexFile) writeFile(c.vertex, c.vertexFile);
+    if (c.fragmentFile) writeFile(c.fragment, c.fragmentFile);
+    // A probe that hangs is stopped, and then did not abort.
+    std::vector<std::string> argv = {"/usr/bin/timeout", "20", binPath("shader_probe"), c.mode, c.vertex, c.fragment};
+
+    ProcessResult r = runProcess(argv);
+    EXPECT_TRUE(r.aborted());
+    EXPECT_EQ(r.out, c.stdoutText);
+    EXPECT_EQ(r.err.substr(0, c.stderrStart.size()), c.stderrStart) << r.err;
+    if (!c.stderrAbsent.empty()) {
+        EXPECT_EQ(r.err.find(c.stderrAbsent), std::string::npos) << r.err;
+    }
+
+    // Together on one stream: the source comes first, then the fatal line.
+    ProcessResult merged = runProcess(argv, true);
+    EXPECT_EQ(merged.out.substr(0, c.stdoutText.size() + c.stderrStart.size()), c.stdoutText + c.stderrStart);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ProgramFatalCase, ::testing::Range(0, (int)fatalCases("").size()),
+                         [](const testing::TestParamInfo<int> &info) {
+                             std::string name = fatalCases("")[info.param].name;
+                             for (char &ch : name)
+                                 if (!isalnum((unsigned char)ch)) ch = '_';
+                             return name;
+                         });
 
 // The compile failure's fatal line carries the compiler's log, which names an error.
 TEST_F(ProgramFatalTest, CompileFailureCarriesTheInfoLog) {

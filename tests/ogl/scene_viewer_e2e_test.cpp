@@ -15,7 +15,7 @@
 namespace {
 
 class ViewerE2E : public ::testing::Test {
-protected:
+public:
     PrivateDisplay display_;
     ChildProcess viewer_;
     std::string win_, dir_ = makeTempDir();
@@ -89,29 +89,35 @@ protected:
     }
 };
 
-TEST_F(ViewerE2E, MouseAndToggleKeysMoveTheView) {
-    struct {
-        const char *name;
-        std::function<void()> input;
-    } cases[] = {
-        {"left drag in the middle tumbles", [this] { drag(1, 500, 350, 560, 380); }},
-        {"left drag near the edge twists", [this] { drag(1, 950, 350, 950, 150); }},
-        {"right drag zooms", [this] { drag(3, 500, 300, 500, 380); }},
-        {"+ zooms in while toggled on", [this] { toggleUntilMoved("plus"); }},
-        {"- zooms out while toggled on", [this] { toggleUntilMoved("minus"); }},
-        {"t spins the torus while toggled on", [this] { toggleUntilMoved("t"); }},
-    };
-    for (auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string before = shot();
-        c.input();
-        std::string after = shotAtRest(before);
-        EXPECT_GT(changedPixels(before, after), 5000);
-        settle(0.5);
-        EXPECT_LT(changedPixels(after, shot()), 50) << "the camera keeps still once the input is over";
-    }
+// One input on a viewer of its own, so that the six run side by side.
+struct ViewInput {
+    const char *name;  // also the test's name
+    std::function<void(ViewerE2E &)> input;
+};
+const ViewInput viewInputs[] = {
+    {"left_drag_in_the_middle_tumbles", [](ViewerE2E &t) { t.drag(1, 500, 350, 560, 380); }},
+    {"left_drag_near_the_edge_twists", [](ViewerE2E &t) { t.drag(1, 950, 350, 950, 150); }},
+    {"right_drag_zooms", [](ViewerE2E &t) { t.drag(3, 500, 300, 500, 380); }},
+    {"plus_zooms_in_while_toggled_on", [](ViewerE2E &t) { t.toggleUntilMoved("plus"); }},
+    {"minus_zooms_out_while_toggled_on", [](ViewerE2E &t) { t.toggleUntilMoved("minus"); }},
+    {"t_spins_the_torus_while_toggled_on", [](ViewerE2E &t) { t.toggleUntilMoved("t"); }},
+};
+
+class ViewerE2EInput : public ViewerE2E, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ViewerE2EInput, MouseAndToggleKeysMoveTheView) {
+    std::string before = shot();
+    viewInputs[GetParam()].input(*this);
+    std::string after = shotAtRest(before);
+    EXPECT_GT(changedPixels(before, after), 5000);
+    settle(0.5);
+    EXPECT_LT(changedPixels(after, shot()), 50) << "the camera keeps still once the input is over";
     EXPECT_TRUE(viewer_.running());
 }
+
+INSTANTIATE_TEST_SUITE_P(Inputs, ViewerE2EInput,
+                         ::testing::Range(0, (int)(sizeof viewInputs / sizeof viewInputs[0])),
+                         [](const testing::TestParamInfo<int> &info) { return viewInputs[info.param].name; });
 
 TEST_F(ViewerE2E, DepthAndStencilViews) {
     std::string colour = shot();

@@ -23,6 +23,31 @@ quiet cmake --install "$tree" --prefix "$prefix"
 (cd "$prefix/share/ogl/demo" && exec timeout 3 "$prefix/bin/lighting_demo" >"$work/demo.log" 2>&1) &
 installed_demo=$!
 
+# Started where there are no shader files, it says where the installed pair is and how to
+# copy it, before its fatal line; the copy it gives makes it run.
+# It runs beside the checks below, and what it says shows once they are done.
+demo_without_shaders() {
+  local empty=$work/empty status pair hint copy fatal expected
+  mkdir "$empty"
+  status=0
+  (cd "$empty" && timeout 20 "$prefix/bin/lighting_demo" >"$work/bare.out" 2>"$work/bare.err") || status=$?
+  [[ $status -eq 134 ]] || { cat "$work/bare.err"; fail "the installed demo without shaders ended with status $status"; }
+  pair=$(realpath "$prefix/share/ogl/demo")
+  hint="vertex.txt and fragment.txt are not in $(realpath "$empty"). The demo's default shaders are installed in $pair; copy them here to start from them:"
+  copy="    cp $pair/vertex.txt $pair/fragment.txt ."
+  fatal="FATAL OpenGL Error in reading a GLSL shader file: cannot open vertex.txt: No such file or directory"
+  expected=$(printf '%s\n%s\n%s' "$hint" "$copy" "$fatal")
+  [[ $(cat "$work/bare.err") == "$expected" ]] ||
+    { cat "$work/bare.err"; fail "the installed demo without shaders did not say where the pair is"; }
+  (cd "$empty" && eval "${copy#    }")
+  status=0
+  (cd "$empty" && timeout 3 "$prefix/bin/lighting_demo" >"$work/copied.log" 2>&1) || status=$?
+  [[ $status -eq 124 ]] || { cat "$work/copied.log"; fail "the demo did not run on the pair copied as it said"; }
+  echo "install_consumer: the installed demo without shaders says where they are"
+}
+demo_without_shaders >"$work/without-shaders.log" 2>&1 &
+without_shaders=$!
+
 internal=$(cd "$prefix" && find . -name '*_internal.h')
 [[ -z $internal ]] || fail "internal headers installed: $internal"
 
@@ -46,15 +71,28 @@ xargs -P "$(nproc)" -I{} bash -c 'compile_alone "$1"' _ {} <<<"$headers" >"$work
   { cat "$work/headers.log"; fail "installed headers that do not compile on their own: $(grep -c 'does not compile' "$work/headers.log")"; }
 echo "install_consumer: $(wc -w <<<"$headers") installed headers compile on their own"
 
-quiet cmake -S "$consumer" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$prefix"
-grep -q "^ogl_DIR:PATH=$prefix/" "$work/cmake/CMakeCache.txt" ||
-  fail "find_package found another toolkit: $(grep '^ogl_DIR' "$work/cmake/CMakeCache.txt")"
-quiet cmake --build "$work/cmake"
+# The two builds of the consumers go side by side, each with a log of its own.
+build_with_cmake() {
+  cmake -S "$consumer" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$prefix" >"$work/cmake.log" 2>&1 ||
+    { tail -n 40 "$work/cmake.log"; fail "failed: configuring the consumer with CMake"; }
+  grep -q "^ogl_DIR:PATH=$prefix/" "$work/cmake/CMakeCache.txt" ||
+    fail "find_package found another toolkit: $(grep '^ogl_DIR' "$work/cmake/CMakeCache.txt")"
+  cmake --build "$work/cmake" -j 2 >>"$work/cmake.log" 2>&1 ||
+    { tail -n 40 "$work/cmake.log"; fail "failed: building the consumer with CMake"; }
+}
+build_with_make() {
+  mkdir "$work/make"
+  make -j 2 -C "$work/make" -f "$consumer/Makefile" SRC="$consumer" >"$work/make.log" 2>&1 ||
+    { tail -n 40 "$work/make.log"; fail "failed: building the consumer with make and pkg-config"; }
+}
+build_with_cmake &
+cmake_build=$!
+build_with_make &
+make_build=$!
+wait "$cmake_build" || exit 1
+wait "$make_build" || exit 1
 run_consumer "$work/cmake/consumer"
 run_consumer "$work/cmake/framework_consumer"
-
-mkdir "$work/make"
-quiet make -C "$work/make" -f "$consumer/Makefile" SRC="$consumer"
 run_consumer "$work/make/consumer"
 run_consumer "$work/make/framework_consumer"
 
@@ -65,22 +103,5 @@ wait "$installed_demo" || status=$?
 [[ $status -eq 124 ]] || { cat "$work/demo.log"; fail "the installed demo ended with status $status"; }
 echo "install_consumer: the installed demo runs on its installed shaders"
 
-# Started where there are no shader files, it says where the installed pair is and how to
-# copy it, before its fatal line; the copy it gives makes it run.
-empty=$work/empty
-mkdir "$empty"
-status=0
-(cd "$empty" && timeout 20 "$prefix/bin/lighting_demo" >"$work/bare.out" 2>"$work/bare.err") || status=$?
-[[ $status -eq 134 ]] || { cat "$work/bare.err"; fail "the installed demo without shaders ended with status $status"; }
-pair=$(realpath "$prefix/share/ogl/demo")
-hint="vertex.txt and fragment.txt are not in $(realpath "$empty"). The demo's default shaders are installed in $pair; copy them here to start from them:"
-copy="    cp $pair/vertex.txt $pair/fragment.txt ."
-fatal="FATAL OpenGL Error in reading a GLSL shader file: cannot open vertex.txt: No such file or directory"
-expected=$(printf '%s\n%s\n%s' "$hint" "$copy" "$fatal")
-[[ $(cat "$work/bare.err") == "$expected" ]] ||
-  { cat "$work/bare.err"; fail "the installed demo without shaders did not say where the pair is"; }
-(cd "$empty" && eval "${copy#    }")
-status=0
-(cd "$empty" && timeout 3 "$prefix/bin/lighting_demo" >"$work/copied.log" 2>&1) || status=$?
-[[ $status -eq 124 ]] || { cat "$work/copied.log"; fail "the demo did not run on the pair copied as it said"; }
-echo "install_consumer: the installed demo without shaders says where they are"
+wait "$without_shaders" || { cat "$work/without-shaders.log"; exit 1; }
+cat "$work/without-shaders.log"
