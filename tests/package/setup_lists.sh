@@ -30,7 +30,7 @@ if [[ -z $(apt-cache dumpavail 2>/dev/null | head -1) ]]; then
   echo "$name: no apt package lists here (apt-get update): the fresh-machine check is skipped"
   exit 77
 fi
-# The two asks of apt take about 12 s each and run side by side.
+# The two asks of apt take about 9 s each and run side by side.
 "$setup" --fresh-install test >"$work/fresh-test" 2>&1 &
 fresh_test=$!
 fresh=$("$setup" --fresh-install demo) || fail "--fresh-install demo failed"
