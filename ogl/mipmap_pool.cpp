@@ -57,6 +57,8 @@ struct FilterPool {
     bool quit = false;                 // m; set once, at exit
     bool atExitSet = false;            // m
     pid_t owner = getpid();            // a forked child has none of these threads
+    int keptOff = -1;                  // m; the CPU the threads are kept off, -1: none yet
+    size_t keptOffThreads = 0;         // m; how many threads were kept off it
 };
 
 FilterPool &pool() {
@@ -172,6 +174,25 @@ void stopPool() {
     for (pthread_t t : threads) pthread_join(t, nullptr);
 }
 
+// Keeps the pool's threads off the calling thread's CPU. When no core is idle, a woken
+// worker is queued on the CPU of the thread that woke it and runs there first, so the GL
+// thread lost a band's filtering time (a third of a millisecond on a 2048 x 2048 chain)
+// before its level-0 upload; kept off, a worker takes its time from other work instead.
+// On an idle machine the workers go to idle cores either way. Set again only when the
+// caller has moved or the pool has grown; a caller with one CPU leaves the sets alone.
+// p.m held.
+void keepOffCaller(FilterPool &p) {
+    int cpu = sched_getcpu();
+    if (cpu < 0 || cpu >= CPU_SETSIZE) return;
+    if (cpu == p.keptOff && p.keptOffThreads == p.threads.size()) return;
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0 || !CPU_ISSET(cpu, &set) || CPU_COUNT(&set) < 2) return;
+    CPU_CLR(cpu, &set);
+    for (pthread_t t : p.threads) pthread_setaffinity_np(t, sizeof set, &set);  // a refusal costs only speed
+    p.keptOff = cpu;
+    p.keptOffThreads = p.threads.size();
+}
+
 // Posts j for j.wanted workers, starting threads as needed; false if none can take it
 // (the caller then filters alone).
 bool postJob(FilterPool &p, ChainJob &j) {
@@ -190,6 +211,7 @@ bool postJob(FilterPool &p, ChainJob &j) {
         }
         j.wanted = std::min(j.wanted, (int)p.threads.size());
         if (j.wanted == 0) return false;
+        keepOffCaller(p);
         p.job = &j;
         p.generation++;
     }
@@ -313,6 +335,17 @@ int mipmapPoolThreads() {
     FilterPool &p = pool();
     std::lock_guard<std::mutex> hold(p.m);
     return (int)p.threads.size();
+}
+
+std::vector<cpu_set_t> mipmapPoolCpuSets() {
+    FilterPool &p = pool();
+    std::lock_guard<std::mutex> hold(p.m);
+    std::vector<cpu_set_t> sets;
+    for (pthread_t t : p.threads) {
+        cpu_set_t set;
+        if (pthread_getaffinity_np(t, sizeof set, &set) == 0) sets.push_back(set);
+    }
+    return sets;
 }
 
 }  // namespace ogl_detail

@@ -3,7 +3,10 @@
 #ifndef OGL_TEXTURE_INTERNAL_H
 #define OGL_TEXTURE_INTERNAL_H
 
+#include <sched.h>
 #include <stddef.h>
+
+#include <vector>
 
 namespace ogl_detail {
 
@@ -83,6 +86,10 @@ void buildFastMipmaps(int target, int internalFormat, int width, int height, int
 
 // Threads the shared filter pool has started; they are joined at process exit.
 int mipmapPoolThreads();
+
+// The CPUs each of the pool's threads may run on: after a threaded chain, those of the
+// thread that called it except its own CPU then, unless it had only one.
+std::vector<cpu_set_t> mipmapPoolCpuSets();
 
 }  // namespace ogl_detail
 

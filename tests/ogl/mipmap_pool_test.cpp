@@ -3,6 +3,7 @@
 // here, so a forked child is as safe as the pool makes it, and ThreadSanitizer sees only
 // our threads.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -122,6 +123,51 @@ TEST(FastChain, ReorderedLevelZeroComesInCompleteBands) {
             EXPECT_TRUE(complete);
         }
     }
+}
+
+// The CPUs the calling thread may use, as a list.
+std::vector<int> cpusOf(const cpu_set_t &set) {
+    std::vector<int> cpus;
+    for (int i = 0; i < CPU_SETSIZE; i++)
+        if (CPU_ISSET(i, &set)) cpus.push_back(i);
+    return cpus;
+}
+
+// After a threaded chain every worker may run on each of the caller's CPUs but the one
+// the caller ran on: a worker woken onto that CPU would delay the caller. With every
+// usable CPU, and with the caller held to two of them, where the one worker left has a
+// single CPU to go to.
+TEST(FastChain, WorkersAreKeptOffTheCallersCpu) {
+    using namespace ogl_detail;
+    cpu_set_t usable;
+    ASSERT_EQ(sched_getaffinity(0, sizeof usable, &usable), 0);
+    std::vector<int> all = cpusOf(usable);
+    if (all.size() < 2) GTEST_SKIP() << "one usable CPU: no worker to keep off it";
+    MipChain c = mipChain(512, 512);
+    Bytes src = randomBytes((size_t)512 * 512 * 4, 3);
+    std::vector<unsigned int> scratch(c.pixels);
+    const std::vector<int> callerCpus[] = {all, {all[0], all[1]}};
+    for (const std::vector<int> &cpus : callerCpus) {
+        SCOPED_TRACE(testing::Message() << cpus.size() << " CPUs for the caller");
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int cpu : cpus) CPU_SET(cpu, &set);
+        ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);  // this thread only
+        bool checked = false;
+        for (int attempt = 0; attempt < 100 && !checked; attempt++) {
+            int before = sched_getcpu();
+            filterMipChain(c, (const unsigned int *)src.data(), scratch.data(), 3);
+            if (sched_getcpu() != before) continue;  // moved: which CPU the pool saw is unknown
+            checked = true;
+            std::vector<int> expected = cpus;
+            expected.erase(std::find(expected.begin(), expected.end(), before));
+            std::vector<cpu_set_t> sets = mipmapPoolCpuSets();
+            ASSERT_FALSE(sets.empty());
+            for (const cpu_set_t &worker : sets) EXPECT_EQ(cpusOf(worker), expected);
+        }
+        EXPECT_TRUE(checked) << "the caller moved during every chain";
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof usable, &usable), 0);
 }
 
 // Two threads building chains at once: one has the pool, the other filters alone, and
