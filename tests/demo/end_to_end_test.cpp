@@ -477,7 +477,14 @@ TEST_F(DemoEndToEnd, ChoosingEachPrimitiveOnThePanelChangesThePicture) {
     std::vector<Picture> shots;
     for (int i = 0; i < 9; i++) {
         choose(demo, modeList, i, 9);
-        shots.push_back(demo.screenshot());
+        // The scene with the new kind, which may come a frame after the list has closed:
+        // every kind draws the points differently from the one before.
+        Picture shot;
+        demo.waitForPicture([&](const Picture &p) {
+            shot = p;
+            return p.count(0, 50, 800, 600, isRed) > 50 && (shots.empty() || changedShare(shots.back(), p) > 0.0005);
+        });
+        shots.push_back(shot);
         EXPECT_GT(shots.back().count(0, 50, 800, 600, isRed), 50) << render_mode_names[i];
     }
     for (int i = 0; i < 9; i++)
