@@ -58,6 +58,7 @@ struct FilterPool {
     bool atExitSet = false;            // m
     pid_t owner = getpid();            // a forked child has none of these threads
     int keptOff = -1;                  // m; the CPU the threads are kept off, -1: none yet
+    cpu_set_t keptOffFrom;             // m; the caller's CPUs then
     size_t keptOffThreads = 0;         // m; how many threads were kept off it
 };
 
@@ -179,18 +180,18 @@ void stopPool() {
 // thread lost a band's filtering time (a third of a millisecond on a 2048 x 2048 chain)
 // before its level-0 upload; kept off, a worker takes its time from other work instead.
 // On an idle machine the workers go to idle cores either way. Set again only when the
-// caller has moved or the pool has grown; a caller with one CPU leaves the sets alone.
-// p.m held.
+// caller has moved, its CPUs have changed or the pool has grown; a caller with one CPU
+// shares it. p.m held.
 void keepOffCaller(FilterPool &p) {
     int cpu = sched_getcpu();
-    if (cpu < 0 || cpu >= CPU_SETSIZE) return;
-    if (cpu == p.keptOff && p.keptOffThreads == p.threads.size()) return;
     cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) != 0 || !CPU_ISSET(cpu, &set) || CPU_COUNT(&set) < 2) return;
-    CPU_CLR(cpu, &set);
-    for (pthread_t t : p.threads) pthread_setaffinity_np(t, sizeof set, &set);  // a refusal costs only speed
+    if (cpu < 0 || cpu >= CPU_SETSIZE || sched_getaffinity(0, sizeof set, &set) != 0) return;
+    if (cpu == p.keptOff && CPU_EQUAL(&set, &p.keptOffFrom) && p.keptOffThreads == p.threads.size()) return;
     p.keptOff = cpu;
+    p.keptOffFrom = set;
     p.keptOffThreads = p.threads.size();
+    if (CPU_ISSET(cpu, &set) && CPU_COUNT(&set) > 1) CPU_CLR(cpu, &set);
+    for (pthread_t t : p.threads) pthread_setaffinity_np(t, sizeof set, &set);  // a refusal costs only speed
 }
 
 // Posts j for j.wanted workers, starting threads as needed; false if none can take it

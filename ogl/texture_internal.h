@@ -88,7 +88,7 @@ void buildFastMipmaps(int target, int internalFormat, int width, int height, int
 int mipmapPoolThreads();
 
 // The CPUs each of the pool's threads may run on: after a threaded chain, those of the
-// thread that called it except its own CPU then, unless it had only one.
+// thread that called it except its own CPU then, or that one CPU if it had only one.
 std::vector<cpu_set_t> mipmapPoolCpuSets();
 
 }  // namespace ogl_detail

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -125,7 +126,7 @@ TEST(FastChain, ReorderedLevelZeroComesInCompleteBands) {
     }
 }
 
-// The CPUs the calling thread may use, as a list.
+// The CPUs of a set, in order.
 std::vector<int> cpusOf(const cpu_set_t &set) {
     std::vector<int> cpus;
     for (int i = 0; i < CPU_SETSIZE; i++)
@@ -134,20 +135,28 @@ std::vector<int> cpusOf(const cpu_set_t &set) {
 }
 
 // After a threaded chain every worker may run on each of the caller's CPUs but the one
-// the caller ran on: a worker woken onto that CPU would delay the caller. With every
-// usable CPU, and with the caller held to two of them, where the one worker left has a
-// single CPU to go to.
+// the caller ran on: a worker woken onto that CPU would delay the caller. In turn with
+// every usable CPU, held to two (the one it is on and another, so that it likely stays
+// put while its CPUs change), to one, and with every CPU again.
 TEST(FastChain, WorkersAreKeptOffTheCallersCpu) {
     using namespace ogl_detail;
     cpu_set_t usable;
     ASSERT_EQ(sched_getaffinity(0, sizeof usable, &usable), 0);
-    std::vector<int> all = cpusOf(usable);
+    const std::vector<int> all = cpusOf(usable);
     if (all.size() < 2) GTEST_SKIP() << "one usable CPU: no worker to keep off it";
     MipChain c = mipChain(512, 512);
     Bytes src = randomBytes((size_t)512 * 512 * 4, 3);
     std::vector<unsigned int> scratch(c.pixels);
-    const std::vector<int> callerCpus[] = {all, {all[0], all[1]}};
-    for (const std::vector<int> &cpus : callerCpus) {
+    auto pair = [&] {
+        int here = sched_getcpu();
+        return std::vector<int>{here, here == all[0] ? all[1] : all[0]};
+    };
+    auto single = [&] { return std::vector<int>{sched_getcpu()}; };
+    auto every = [&] { return all; };
+    const std::function<std::vector<int>()> callerCpus[] = {every, pair, single, every};
+    for (const auto &chooseCpus : callerCpus) {
+        std::vector<int> cpus = chooseCpus();
+        std::sort(cpus.begin(), cpus.end());
         SCOPED_TRACE(testing::Message() << cpus.size() << " CPUs for the caller");
         cpu_set_t set;
         CPU_ZERO(&set);
@@ -160,7 +169,7 @@ TEST(FastChain, WorkersAreKeptOffTheCallersCpu) {
             if (sched_getcpu() != before) continue;  // moved: which CPU the pool saw is unknown
             checked = true;
             std::vector<int> expected = cpus;
-            expected.erase(std::find(expected.begin(), expected.end(), before));
+            if (cpus.size() > 1) expected.erase(std::find(expected.begin(), expected.end(), before));
             std::vector<cpu_set_t> sets = mipmapPoolCpuSets();
             ASSERT_FALSE(sets.empty());
             for (const cpu_set_t &worker : sets) EXPECT_EQ(cpusOf(worker), expected);
