@@ -58,7 +58,7 @@ struct FilterPool {
     bool atExitSet = false;            // m
     pid_t owner = getpid();            // a forked child has none of these threads
     int keptOff = -1;                  // m; the CPU the threads are kept off, -1: none yet
-    cpu_set_t keptOffFrom;             // m; the caller's CPUs then
+    cpu_set_t keptOffFrom{};           // m; the caller's CPUs then
     size_t keptOffThreads = 0;         // m; how many threads were kept off it
 };
 
@@ -176,9 +176,10 @@ void stopPool() {
 }
 
 // Keeps the pool's threads off the calling thread's CPU. When no core is idle, a woken
-// worker is queued on the CPU of the thread that woke it and runs there first, so the GL
-// thread lost a band's filtering time (a third of a millisecond on a 2048 x 2048 chain)
-// before its level-0 upload; kept off, a worker takes its time from other work instead.
+// worker is queued on the CPU of the thread that woke it and runs there first, holding
+// the GL thread back by a band's filtering time (a third of a millisecond on a 2048 x
+// 2048 chain) before its level-0 upload; kept off, a worker takes its time from other
+// work instead.
 // On an idle machine the workers go to idle cores either way. Set again only when the
 // caller has moved, its CPUs have changed or the pool has grown; a caller with one CPU
 // shares it. p.m held.
